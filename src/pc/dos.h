@@ -1,0 +1,42 @@
+// int 21h: a dispatcher on AH to the DOS services. The console, vector, time and version
+// functions are built in (dos_console.cpp); file services register their own functions.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+#include "pc/regs.h"
+
+namespace pc {
+
+class Machine;
+
+// DOS error codes that several services return.
+constexpr uint16_t kDosInvalidFunction = 1;
+
+class Dos {
+ public:
+  using Function = std::function<void(Regs&)>;
+
+  explicit Dos(Machine& machine);
+
+  void Register(uint8_t ah, Function function) { functions_[ah] = std::move(function); }
+  void Int21(Regs& r);
+
+  // Exit status of a program that called function 4Ch, or -1.
+  int exitStatus() const { return exitStatus_; }
+
+ private:
+  friend void InstallDosConsole(Dos& dos, Machine& machine);
+
+  Machine& machine_;
+  std::array<Function, 256> functions_;
+  int exitStatus_ = -1;
+  // The scan code that follows a 0 from the character input functions.
+  int pendingScan_ = -1;
+};
+
+void InstallDosConsole(Dos& dos, Machine& machine);
+
+}  // namespace pc

@@ -1,0 +1,283 @@
+#include "pc/machine.h"
+
+#include <poll.h>
+#include <signal.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "pc/bios_data_area.h"
+
+namespace pc {
+
+namespace {
+
+std::string Describe(const Where& where) {
+  return std::string(where.file_name()) + ":" + std::to_string(where.line()) + " (" +
+         where.function_name() + ")";
+}
+
+// The tick count a BIOS would hold now: ticks since local midnight at 18.2 Hz.
+uint32_t TicksSinceMidnight() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  const int64_t seconds = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+  return static_cast<uint32_t>(seconds * kPitHz / 65536);
+}
+
+}  // namespace
+
+Machine::Machine(std::unique_ptr<Clock> clock)
+    : clock_(std::move(clock)),
+      pit_(*clock_, scheduler_, pic_),
+      video_(*this),
+      keyboard_(*this),
+      mouse_(*this),
+      dos_(*this) {
+  pic_.Attach(io_);
+  pit_.Attach(io_);
+  pit_.SetSpeakerListener([this](unsigned hertz) {
+    if (screen_) screen_->Tone(hertz);
+  });
+  InstallBios();
+  pit_.PowerOn();
+}
+
+Machine::~Machine() = default;
+
+void Machine::InstallBios() {
+  Memory& mem = memory_;
+  mem.WriteWord(bda::kSegment, bda::kEquipment, 0x0021);
+  for (int i = 0; i < 4; ++i) mem.WriteByte(bda::kSegment, static_cast<uint16_t>(bda::kComTimeout + i), 1);
+  for (int i = 0; i < 3; ++i) mem.WriteByte(bda::kSegment, static_cast<uint16_t>(bda::kLptTimeout + i), 20);
+  mem.WriteDword(bda::kSegment, bda::kTickCount, clock_->IsVirtual() ? 0 : TicksSinceMidnight());
+  video_.SetMode(3);
+
+  vectors_[0x08] = [this](Regs&) { BiosTimerTick(); };
+  vectors_[0x10] = [this](Regs& r) { video_.Int10(r); };
+  vectors_[0x16] = [this](Regs& r) { keyboard_.Int16(r); };
+  vectors_[0x1B] = [](Regs&) {};
+  vectors_[0x1C] = [](Regs&) {};
+  vectors_[0x21] = [this](Regs& r) { dos_.Int21(r); };
+  // Without a program's handler, a critical error fails the call.
+  vectors_[0x24] = [](Regs& r) { r.set_al(3); };
+  mouse_.SetInstalled(true);
+}
+
+// Vector 8 as the BIOS has it: count the ticks, wrap at midnight, call 1Ch, acknowledge.
+void Machine::BiosTimerTick() {
+  uint32_t ticks = memory_.ReadDword(bda::kSegment, bda::kTickCount) + 1;
+  if (ticks >= bda::kTicksPerDay) {
+    ticks = 0;
+    memory_.WriteByte(bda::kSegment, bda::kMidnight, 1);
+  }
+  memory_.WriteDword(bda::kSegment, bda::kTickCount, ticks);
+  Regs r;
+  Int86(0x1C, r);
+  PortOut(0x20, 0x20);
+}
+
+void Machine::Service(const Where& where) {
+  if (clock_->IsVirtual()) {
+    if (++callsWithoutTime_ > watchdogLimit_) {
+      callsWithoutTime_ = 0;
+      Stall("the program spins without waiting; last machine call at " + Describe(where));
+    }
+  } else {
+    scheduler_.RunDue(clock_->Now());
+  }
+  Deliver();
+}
+
+void Machine::Deliver() {
+  while (interruptsEnabled_) {
+    const int irq = pic_.PendingIrq();
+    if (irq >= 0) {
+      RunHardwareInterrupt(irq, pic_.Acknowledge(irq));
+      continue;
+    }
+    if (!mouse_.HasEvent()) break;
+    interruptsEnabled_ = false;
+    mouse_.DeliverEvent();
+    interruptsEnabled_ = true;
+  }
+}
+
+void Machine::RunHardwareInterrupt(int irq, uint8_t vector) {
+  interruptsEnabled_ = false;
+  ++handlerDepth_;
+  InterruptHandler handler = vectors_[vector];  // the handler may swap its own vector
+  if (handler) {
+    Regs r;
+    handler(r);
+  } else {
+    // The BIOS's default handler of an unused IRQ only acknowledges it.
+    if (irq >= 8) pic_.PortWrite(0xA0, 0x20);
+    pic_.PortWrite(0x20, 0x20);
+  }
+  --handlerDepth_;
+  interruptsEnabled_ = true;
+}
+
+uint8_t Machine::PortIn(uint16_t port, Where where) {
+  Service(where);
+  const uint8_t value = io_.Read(port);
+  Service(where);
+  return value;
+}
+
+void Machine::PortOut(uint16_t port, uint8_t value, Where where) {
+  Service(where);
+  io_.Write(port, value);
+  Service(where);
+}
+
+void Machine::PortOutWord(uint16_t port, uint16_t value, Where where) {
+  Service(where);
+  io_.Write(port, value & 0xFF);
+  io_.Write(static_cast<uint16_t>(port + 1), value >> 8);
+  Service(where);
+}
+
+uint16_t Machine::PortInWord(uint16_t port, Where where) {
+  Service(where);
+  const uint8_t low = io_.Read(port);
+  const uint8_t high = io_.Read(static_cast<uint16_t>(port + 1));
+  Service(where);
+  return static_cast<uint16_t>(low | (high << 8));
+}
+
+uint8_t Machine::PeekByte(uint16_t segment, uint16_t offset, Where where) {
+  Service(where);
+  return memory_.ReadByte(segment, offset);
+}
+
+uint16_t Machine::PeekWord(uint16_t segment, uint16_t offset, Where where) {
+  Service(where);
+  return memory_.ReadWord(segment, offset);
+}
+
+void Machine::PokeByte(uint16_t segment, uint16_t offset, uint8_t value, Where where) {
+  Service(where);
+  memory_.WriteByte(segment, offset, value);
+}
+
+void Machine::PokeWord(uint16_t segment, uint16_t offset, uint16_t value, Where where) {
+  Service(where);
+  memory_.WriteWord(segment, offset, value);
+}
+
+void Machine::Int86(uint8_t number, Regs& regs, Where where) {
+  Service(where);
+  InterruptHandler handler = vectors_[number];
+  if (handler) handler(regs);
+  Service(where);
+}
+
+void Machine::EnableInterrupts(Where where) {
+  interruptsEnabled_ = true;
+  Service(where);
+}
+
+void Machine::Idle(Where where) {
+  Service(where);
+  if (clock_->IsVirtual()) {
+    IdleVirtual(where);
+  } else {
+    IdleReal();
+  }
+}
+
+void Machine::Sleep(Nanos duration, Where where) {
+  const Nanos until = Now() + duration;
+  const EventId wake = scheduler_.Schedule(until, [] {});
+  while (Now() < until) Idle(where);
+  scheduler_.Cancel(wake);
+}
+
+void Machine::IdleVirtual(const Where& where) {
+  if (screen_) screen_->Show(View());
+  const std::optional<Nanos> next = scheduler_.NextDeadline();
+  if (!next) {
+    Stall("the program waits with nothing left to happen at " + Describe(where));
+    return;
+  }
+  if (timeLimit_ && *next > *timeLimit_) {
+    clock_->AdvanceTo(*timeLimit_);
+    callsWithoutTime_ = 0;
+    if (onTimeLimit_) onTimeLimit_();
+    return;
+  }
+  clock_->AdvanceTo(*next);
+  callsWithoutTime_ = 0;
+  scheduler_.RunDue(clock_->Now());
+  Deliver();
+}
+
+void Machine::IdleReal() {
+  for (Pollable* pollable : pollables_) pollable->BeforeWait();
+  if (screen_) screen_->Show(View());
+
+  std::vector<pollfd> fds;
+  std::vector<Pollable*> owners;
+  for (Pollable* pollable : pollables_) {
+    const int fd = pollable->PollFd();
+    if (fd < 0) continue;
+    fds.push_back({fd, pollable->PollEvents(), 0});
+    owners.push_back(pollable);
+  }
+  timespec timeout{};
+  timespec* timeoutPtr = nullptr;
+  if (const std::optional<Nanos> next = scheduler_.NextDeadline()) {
+    const Nanos wait = std::max<Nanos>(0, *next - clock_->Now());
+    timeout.tv_sec = wait / kSecond;
+    timeout.tv_nsec = wait % kSecond;
+    timeoutPtr = &timeout;
+  }
+  const int ready = ppoll(fds.data(), fds.size(), timeoutPtr, nullptr);
+  if (ready > 0) {
+    for (size_t i = 0; i < fds.size(); ++i) {
+      if (fds[i].revents) owners[i]->OnPollReady(fds[i].revents);
+    }
+  }
+  scheduler_.RunDue(clock_->Now());
+  Deliver();
+}
+
+void Machine::Stall(const std::string& message) {
+  if (stallHandler_) {
+    stallHandler_(message);
+    return;
+  }
+  std::fprintf(stderr, "virtual PC: %s\n", message.c_str());
+  std::abort();
+}
+
+void Machine::SetTimeLimit(std::optional<Nanos> limit, std::function<void()> onReached) {
+  timeLimit_ = limit;
+  onTimeLimit_ = std::move(onReached);
+}
+
+void Machine::Bell() {
+  if (screen_) screen_->Bell();
+}
+
+void Machine::SetScreen(Screen* screen) { screen_ = screen; }
+
+void Machine::AddPollable(Pollable* pollable) { pollables_.push_back(pollable); }
+
+void Machine::RemovePollable(Pollable* pollable) { std::erase(pollables_, pollable); }
+
+VideoView Machine::View() const {
+  VideoView view = video_.View();
+  if (mouse_.installed() && mouse_.CursorVisible()) {
+    view.mouseRow = mouse_.CursorRow();
+    view.mouseCol = mouse_.CursorCol();
+  }
+  return view;
+}
+
+}  // namespace pc

@@ -1,0 +1,153 @@
+// One virtual PC: clock and scheduler, memory, the I/O bus and its devices, the vector table
+// with the CPU's interrupt flag, and the BIOS and DOS services. Programs reach the platform
+// only through it; every call is a delivery point for pending interrupts.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <source_location>
+#include <string>
+#include <vector>
+
+#include "pc/clock.h"
+#include "pc/dos.h"
+#include "pc/io_bus.h"
+#include "pc/keyboard.h"
+#include "pc/memory.h"
+#include "pc/mouse_driver.h"
+#include "pc/pic8259.h"
+#include "pc/pit8253.h"
+#include "pc/pollable.h"
+#include "pc/regs.h"
+#include "pc/scheduler.h"
+#include "pc/screen.h"
+#include "pc/video.h"
+
+namespace pc {
+
+using Where = std::source_location;
+
+class Machine {
+ public:
+  // The machine takes the clock that drives it: RealClock for programs, VirtualClock in tests.
+  explicit Machine(std::unique_ptr<Clock> clock);
+  ~Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  // --- What the programs call ---------------------------------------------------------------
+  uint8_t PortIn(uint16_t port, Where where = Where::current());
+  void PortOut(uint16_t port, uint8_t value, Where where = Where::current());
+  // Low byte to the port, high byte to port + 1.
+  void PortOutWord(uint16_t port, uint16_t value, Where where = Where::current());
+  uint16_t PortInWord(uint16_t port, Where where = Where::current());
+  uint8_t PeekByte(uint16_t segment, uint16_t offset, Where where = Where::current());
+  uint16_t PeekWord(uint16_t segment, uint16_t offset, Where where = Where::current());
+  void PokeByte(uint16_t segment, uint16_t offset, uint8_t value, Where where = Where::current());
+  void PokeWord(uint16_t segment, uint16_t offset, uint16_t value, Where where = Where::current());
+  // A software interrupt through the vector table.
+  void Int86(uint8_t number, Regs& regs, Where where = Where::current());
+  void DisableInterrupts() { interruptsEnabled_ = false; }
+  void EnableInterrupts(Where where = Where::current());
+  bool InterruptsEnabled() const { return interruptsEnabled_; }
+  InterruptHandler GetVector(uint8_t number) const { return vectors_[number]; }
+  void SetVector(uint8_t number, InterruptHandler handler) { vectors_[number] = std::move(handler); }
+  // The program's HLT: returns after the next event or interrupt. Every waiting loop calls it.
+  void Idle(Where where = Where::current());
+  // Waits until `duration` has passed (Idle in a loop).
+  void Sleep(Nanos duration, Where where = Where::current());
+  Nanos Now() const { return clock_->Now(); }
+
+  // --- Devices ------------------------------------------------------------------------------
+  Clock& clock() { return *clock_; }
+  Scheduler& scheduler() { return scheduler_; }
+  Memory& memory() { return memory_; }
+  IoBus& io() { return io_; }
+  Pic8259Pair& pic() { return pic_; }
+  Pit8253& pit() { return pit_; }
+  VideoAdapter& video() { return video_; }
+  Keyboard& keyboard() { return keyboard_; }
+  MouseDriver& mouse() { return mouse_; }
+  Dos& dos() { return dos_; }
+  // The terminal bell (BIOS BEL).
+  void Bell();
+
+  // --- Host side ----------------------------------------------------------------------------
+  void SetScreen(Screen* screen);
+  void AddPollable(Pollable* pollable);
+  void RemovePollable(Pollable* pollable);
+  // A key or mouse report arrived (for waits that end on input).
+  void NoteInput() { ++inputCount_; }
+  uint64_t inputCount() const { return inputCount_; }
+  // What the screen shows: video memory with the mouse cursor.
+  VideoView View() const;
+
+  // --- Virtual time guards ------------------------------------------------------------------
+  // Called with a message when the program spins without waiting, or waits with nothing
+  // left to happen. Default: print the message and abort.
+  void SetStallHandler(std::function<void(const std::string&)> handler) {
+    stallHandler_ = std::move(handler);
+  }
+  // Machine calls allowed without virtual time passing.
+  void SetWatchdogLimit(uint64_t calls) { watchdogLimit_ = calls; }
+  // Virtual time the machine may not pass; `onReached` runs when Idle() would cross it.
+  void SetTimeLimit(std::optional<Nanos> limit, std::function<void()> onReached = nullptr);
+
+ private:
+  void Service(const Where& where);
+  void Deliver();
+  void RunHardwareInterrupt(int irq, uint8_t vector);
+  void IdleVirtual(const Where& where);
+  void IdleReal();
+  void Stall(const std::string& message);
+  void InstallBios();
+  void BiosTimerTick();
+
+  std::unique_ptr<Clock> clock_;
+  Scheduler scheduler_;
+  Memory memory_;
+  IoBus io_;
+  Pic8259Pair pic_;
+  Pit8253 pit_;
+  VideoAdapter video_;
+  Keyboard keyboard_;
+  MouseDriver mouse_;
+  Dos dos_;
+  std::array<InterruptHandler, 256> vectors_;
+  bool interruptsEnabled_ = true;
+  int handlerDepth_ = 0;
+
+  Screen* screen_ = nullptr;
+  std::vector<Pollable*> pollables_;
+  uint64_t inputCount_ = 0;
+
+  std::function<void(const std::string&)> stallHandler_;
+  uint64_t watchdogLimit_ = 20'000'000;
+  uint64_t callsWithoutTime_ = 0;
+  std::optional<Nanos> timeLimit_;
+  std::function<void()> onTimeLimit_;
+};
+
+// cli ... sti around a block: interrupts are held off while the guard lives, and restored to
+// what they were (delivering what became pending) when it ends.
+class InterruptGuard {
+ public:
+  explicit InterruptGuard(Machine& machine)
+      : machine_(machine), wasEnabled_(machine.InterruptsEnabled()) {
+    machine_.DisableInterrupts();
+  }
+  ~InterruptGuard() {
+    if (wasEnabled_) machine_.EnableInterrupts();
+  }
+  InterruptGuard(const InterruptGuard&) = delete;
+  InterruptGuard& operator=(const InterruptGuard&) = delete;
+
+ private:
+  Machine& machine_;
+  bool wasEnabled_;
+};
+
+}  // namespace pc

@@ -1,0 +1,108 @@
+#include "pc/mouse_driver.h"
+
+#include <algorithm>
+
+#include "pc/machine.h"
+
+namespace pc {
+
+void MouseDriver::SetInstalled(bool on) {
+  installed_ = on;
+  machine_.SetVector(0x33, on ? InterruptHandler([this](Regs& r) { Int33(r); }) : nullptr);
+}
+
+int MouseDriver::CellWidth() const { return machine_.video().columns() == 80 ? 8 : 16; }
+
+void MouseDriver::Report(int col, int row, uint8_t buttons) {
+  const int x = std::clamp(col * CellWidth(), minX_, maxX_);
+  const int y = std::clamp(row * 8, minY_, maxY_);
+  uint16_t mask = 0;
+  if (x != x_ || y != y_) mask |= kMouseMoved;
+  const uint8_t pressed = buttons & ~buttons_;
+  const uint8_t released = buttons_ & ~buttons;
+  if (pressed & kMouseLeft) mask |= kMouseLeftPressed;
+  if (released & kMouseLeft) mask |= kMouseLeftReleased;
+  if (pressed & kMouseRight) mask |= kMouseRightPressed;
+  if (released & kMouseRight) mask |= kMouseRightReleased;
+  if (pressed & kMouseMiddle) mask |= kMouseMiddlePressed;
+  if (released & kMouseMiddle) mask |= kMouseMiddleReleased;
+  x_ = x;
+  y_ = y;
+  buttons_ = buttons;
+  if (mask == 0) return;
+  machine_.NoteInput();
+  if (routine_ && (mask & routineMask_)) events_.push_back({mask, buttons, x, y});
+}
+
+bool MouseDriver::DeliverEvent() {
+  if (events_.empty() || inRoutine_) return false;
+  const Event event = events_.front();
+  events_.pop_front();
+  Regs r;
+  r.ax = event.mask & routineMask_;
+  r.bx = event.buttons;
+  r.cx = static_cast<uint16_t>(event.x);
+  r.dx = static_cast<uint16_t>(event.y);
+  inRoutine_ = true;
+  InterruptHandler routine = routine_;  // the routine may replace itself
+  routine(r);
+  inRoutine_ = false;
+  return true;
+}
+
+void MouseDriver::Reset() {
+  const bool tall = machine_.video().rows() > 25;
+  maxX_ = machine_.video().columns() * CellWidth() - 1;
+  maxY_ = tall ? machine_.video().rows() * 8 - 1 : 199;
+  minX_ = minY_ = 0;
+  x_ = (maxX_ + 1) / 2;
+  y_ = (maxY_ + 1) / 2;
+  counter_ = -1;
+  routine_ = nullptr;
+  routineMask_ = 0;
+  events_.clear();
+}
+
+void MouseDriver::Int33(Regs& r) {
+  switch (r.ax) {
+    case 0x00:
+      Reset();
+      r.ax = 0xFFFF;
+      r.bx = 2;
+      break;
+    case 0x01:
+      if (counter_ < 0) ++counter_;
+      break;
+    case 0x02:
+      --counter_;
+      break;
+    case 0x03:
+      r.bx = buttons_;
+      r.cx = static_cast<uint16_t>(x_);
+      r.dx = static_cast<uint16_t>(y_);
+      break;
+    case 0x04:
+      x_ = std::clamp<int>(static_cast<int16_t>(r.cx), minX_, maxX_);
+      y_ = std::clamp<int>(static_cast<int16_t>(r.dx), minY_, maxY_);
+      break;
+    case 0x07:
+      minX_ = std::min<int>(static_cast<int16_t>(r.cx), static_cast<int16_t>(r.dx));
+      maxX_ = std::max<int>(static_cast<int16_t>(r.cx), static_cast<int16_t>(r.dx));
+      x_ = std::clamp(x_, minX_, maxX_);
+      break;
+    case 0x08:
+      minY_ = std::min<int>(static_cast<int16_t>(r.cx), static_cast<int16_t>(r.dx));
+      maxY_ = std::max<int>(static_cast<int16_t>(r.cx), static_cast<int16_t>(r.dx));
+      y_ = std::clamp(y_, minY_, maxY_);
+      break;
+    case 0x0C:
+      routineMask_ = r.cx;
+      routine_ = r.code;
+      events_.clear();
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace pc

@@ -1,0 +1,77 @@
+// The mouse driver behind int 33h: position in virtual pixels (8 per cell, 16 per cell
+// across a 40-column screen), buttons, the counted text cursor, and the event routine that the
+// machine runs at its next delivery point, one event at a time and never nested.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+
+#include "pc/regs.h"
+
+namespace pc {
+
+class Machine;
+
+// int 33h event mask bits.
+constexpr uint16_t kMouseMoved = 0x01;
+constexpr uint16_t kMouseLeftPressed = 0x02;
+constexpr uint16_t kMouseLeftReleased = 0x04;
+constexpr uint16_t kMouseRightPressed = 0x08;
+constexpr uint16_t kMouseRightReleased = 0x10;
+constexpr uint16_t kMouseMiddlePressed = 0x20;
+constexpr uint16_t kMouseMiddleReleased = 0x40;
+
+// Button state bits.
+constexpr uint8_t kMouseLeft = 0x01;
+constexpr uint8_t kMouseRight = 0x02;
+constexpr uint8_t kMouseMiddle = 0x04;
+
+class MouseDriver {
+ public:
+  explicit MouseDriver(Machine& machine) : machine_(machine) {}
+
+  // Whether a driver is loaded: without one, vector 33h stays empty.
+  bool installed() const { return installed_; }
+  // Loads or unloads the driver: vector 33h follows.
+  void SetInstalled(bool on);
+
+  // A report from the host: the pointer is over cell (col, row) with these buttons down.
+  void Report(int col, int row, uint8_t buttons);
+
+  int x() const { return x_; }
+  int y() const { return y_; }
+  uint8_t buttons() const { return buttons_; }
+  // The show/hide counter: the text cursor is visible at 0, hidden below.
+  int cursorCounter() const { return counter_; }
+  bool CursorVisible() const { return counter_ >= 0; }
+  int CursorRow() const { return y_ / 8; }
+  int CursorCol() const { return x_ / CellWidth(); }
+
+  // Runs the next queued event routine call; false when none is due.
+  bool DeliverEvent();
+  bool HasEvent() const { return !events_.empty() && !inRoutine_; }
+
+  void Int33(Regs& r);
+
+ private:
+  struct Event {
+    uint16_t mask;
+    uint8_t buttons;
+    int x, y;
+  };
+  int CellWidth() const;
+  void Reset();
+
+  Machine& machine_;
+  bool installed_ = true;
+  int x_ = 320, y_ = 100;
+  uint8_t buttons_ = 0;
+  int counter_ = -1;
+  int minX_ = 0, maxX_ = 639, minY_ = 0, maxY_ = 199;
+  uint16_t routineMask_ = 0;
+  InterruptHandler routine_;
+  std::deque<Event> events_;
+  bool inRoutine_ = false;
+};
+
+}  // namespace pc

@@ -1,0 +1,33 @@
+// The seam between the virtual PC's display and the host that shows it. The machine hands
+// the host a view of text video memory before every wait; the host draws what changed.
+#pragma once
+
+#include <cstdint>
+
+namespace pc {
+
+struct VideoView {
+  const uint8_t* cells;  // character, attribute pairs, row after row, `columns` per row
+  int columns;
+  int rows;
+  int cursorRow;
+  int cursorCol;
+  uint16_t cursorShape;  // start line high byte, end line low byte; bit 13 set: hidden
+  bool monochrome;
+  int mouseRow;  // the mouse driver's text cursor cell, -1 when hidden
+  int mouseCol;
+  uint64_t generation;  // grows whenever cells, cursor or mouse cursor change
+};
+
+class Screen {
+ public:
+  virtual ~Screen() = default;
+  // Called before the machine blocks; the host draws if the generation moved.
+  virtual void Show(const VideoView& view) = 0;
+  // BEL on the console.
+  virtual void Bell() = 0;
+  // The speaker: a tone of `hertz`, or silence for 0.
+  virtual void Tone(unsigned hertz) = 0;
+};
+
+}  // namespace pc

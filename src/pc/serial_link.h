@@ -1,0 +1,53 @@
+// The seam between a UART and what lies beyond its line: a host serial device, a pseudo
+// terminal, an RFC 2217 server, or the simulated board. Bytes cross whole, at the UART's pace.
+#pragma once
+
+#include <cstdint>
+
+namespace pc {
+
+struct LineFormat {
+  uint32_t baud = 9600;   // 115200 / divisor; 0 when the divisor is 0
+  uint8_t dataBits = 8;   // 5..8
+  char parity = 'N';      // N, O, E, M (always 1), S (always 0)
+  uint8_t stopBits = 1;   // 1 or 2
+  bool operator==(const LineFormat&) const = default;
+};
+
+struct ModemOutputs {  // driven by the PC
+  bool dtr = false;
+  bool rts = false;
+  bool operator==(const ModemOutputs&) const = default;
+};
+
+struct ModemInputs {  // seen by the PC
+  bool cts = false;
+  bool dsr = false;
+  bool ri = false;
+  bool dcd = false;
+  bool operator==(const ModemInputs&) const = default;
+};
+
+// The UART side, as a link sees it.
+class SerialPort {
+ public:
+  virtual ~SerialPort() = default;
+  // A byte whose stop bit has arrived. False: the receive FIFO has no room; the link keeps the
+  // byte and offers it again after RoomAvailable().
+  virtual bool ReceiveByte(uint8_t byte) = 0;
+  virtual void SetModemInputs(const ModemInputs& inputs) = 0;
+};
+
+class SerialLink {
+ public:
+  virtual ~SerialLink() = default;
+  virtual void Connect(SerialPort* port) = 0;
+  virtual void SetLineFormat(const LineFormat& format) = 0;
+  virtual void SetModemOutputs(const ModemOutputs& outputs) = 0;
+  // A byte whose last stop bit has left the UART.
+  virtual void Transmit(uint8_t byte) = 0;
+  // The receive FIFO has room again after a refused byte.
+  virtual void RoomAvailable() {}
+};
+
+}  // namespace pc

@@ -1,0 +1,41 @@
+#include "pc/scheduler.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace pc {
+namespace {
+
+TEST(Scheduler, RunsInTimeOrderThenInSchedulingOrder) {
+  Scheduler s;
+  std::vector<int> order;
+  s.Schedule(20, [&] { order.push_back(3); });
+  s.Schedule(10, [&] { order.push_back(1); });
+  s.Schedule(10, [&] { order.push_back(2); });
+  EXPECT_EQ(s.NextDeadline(), 10);
+  EXPECT_EQ(s.RunDue(15), 2);
+  EXPECT_EQ(order, (std::vector<int>{1, 2}));
+  s.RunDue(20);
+  EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+  EXPECT_TRUE(s.Empty());
+}
+
+TEST(Scheduler, CancelledEventsDoNotRunAndEventsScheduledWhileRunningDo) {
+  Scheduler s;
+  std::vector<int> order;
+  const EventId dropped = s.Schedule(5, [&] { order.push_back(99); });
+  s.Schedule(5, [&] {
+    order.push_back(1);
+    s.Schedule(5, [&] { order.push_back(2); });  // due now: runs in the same pass
+    s.Schedule(6, [&] { order.push_back(3); });  // not yet
+  });
+  s.Cancel(dropped);
+  s.Cancel(dropped);
+  s.RunDue(5);
+  EXPECT_EQ(order, (std::vector<int>{1, 2}));
+  EXPECT_EQ(s.NextDeadline(), 6);
+}
+
+}  // namespace
+}  // namespace pc
