@@ -1,0 +1,133 @@
+#include "pc/machine.h"
+
+#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+#include "support/test_machine.h"
+
+namespace pc {
+namespace {
+
+using ::testing::HasSubstr;
+
+TEST(Machine, IdleJumpsToTheNextEventOnTheVirtualClock) {
+  TestMachine tm;
+  std::vector<Nanos> seen;
+  const Nanos start = tm.Now();
+  tm->scheduler().Schedule(start + 3 * kMillisecond, [&] { seen.push_back(tm.Now()); });
+  tm->scheduler().Schedule(start + kMillisecond, [&] { seen.push_back(tm.Now()); });
+  while (seen.size() < 2) tm->Idle();
+  EXPECT_EQ(seen, (std::vector<Nanos>{start + kMillisecond, start + 3 * kMillisecond}));
+}
+
+TEST(Machine, SleepWaitsExactlyOnTheVirtualClock) {
+  TestMachine tm;
+  const Nanos start = tm.Now();
+  tm->Sleep(1234 * kMicrosecond);
+  EXPECT_EQ(tm.Now() - start, 1234 * kMicrosecond);
+}
+
+TEST(Machine, WatchdogStopsASpinningLoopAndNamesIt) {
+  TestMachine tm;
+  tm->SetWatchdogLimit(1000);
+  try {
+    for (;;) tm->PortIn(0x21);
+  } catch (const MachineStalled& stall) {
+    EXPECT_THAT(stall.what(), HasSubstr("machine_test.cpp"));
+    EXPECT_THAT(stall.what(), HasSubstr("spins"));
+    return;
+  }
+  FAIL() << "the watchdog never fired";
+}
+
+TEST(Machine, WaitingLoopsDoNotTripTheWatchdog) {
+  TestMachine tm;
+  tm->SetWatchdogLimit(1000);
+  EXPECT_NO_THROW(tm.RunFor(30 * kSecond));
+}
+
+TEST(Machine, RunProgramEndsAWaitThatOutlivesItsLimit) {
+  TestMachine tm;
+  EXPECT_THROW(tm.RunProgram([&] { tm->keyboard().WaitKey(); }, 2 * kSecond), TimeLimitReached);
+  tm.TypeKeys({0x1E61}, kSecond);
+  uint16_t key = 0;
+  tm.RunProgram([&] { key = tm->keyboard().WaitKey(); }, 2 * kSecond);
+  EXPECT_EQ(key, 0x1E61);
+}
+
+TEST(Machine, SoftwareInterruptsGoThroughTheVectorTable) {
+  TestMachine tm;
+  InterruptHandler bios = tm->GetVector(0x10);
+  std::vector<uint8_t> functions;
+  tm->SetVector(0x10, [&](Regs& r) {
+    functions.push_back(r.ah());
+    bios(r);
+  });
+  Regs r;
+  r.set_ah(0x0F);
+  tm->Int86(0x10, r);
+  EXPECT_EQ(functions, std::vector<uint8_t>{0x0F});
+  EXPECT_EQ(r.al(), 3);
+  EXPECT_EQ(r.ah(), 80);
+}
+
+TEST(Machine, PortOutWordWritesLowByteThenHighByte) {
+  TestMachine tm;
+  tm.ClearPortWrites();
+  tm->PortOutWord(0x3F8, 0x0180);
+  const auto writes = tm.PortWrites();
+  ASSERT_EQ(writes.size(), 2u);
+  EXPECT_EQ(writes[0].port, 0x3F8);
+  EXPECT_EQ(writes[0].value, 0x80);
+  EXPECT_EQ(writes[1].port, 0x3F9);
+  EXPECT_EQ(writes[1].value, 0x01);
+}
+
+TEST(Machine, DosReportsItsVersionAndTimeFromTheTickCount) {
+  TestMachine tm;
+  Regs r;
+  r.set_ah(0x30);
+  tm->Int86(0x21, r);
+  EXPECT_EQ(r.al(), 6);
+  EXPECT_EQ(r.ah(), 22);
+
+  // 12:34:56 is 45296 s after midnight: 824,500 BIOS ticks.
+  tm->memory().WriteDword(0x40, 0x6C, static_cast<uint32_t>(45296.5 * kPitHz / 65536));
+  r = Regs{};
+  r.set_ah(0x2C);
+  tm->Int86(0x21, r);
+  EXPECT_EQ(r.ch(), 12);
+  EXPECT_EQ(r.cl(), 34);
+  EXPECT_EQ(r.dh(), 56);
+  EXPECT_NEAR(r.dl(), 50, 6);
+}
+
+TEST(Machine, DosGetAndSetVector) {
+  TestMachine tm;
+  int calls = 0;
+  Regs r;
+  r.set_ah(0x25);
+  r.set_al(0x60);
+  r.code = [&](Regs&) { ++calls; };
+  tm->Int86(0x21, r);
+  Regs q;
+  q.set_ah(0x35);
+  q.set_al(0x60);
+  tm->Int86(0x21, q);
+  ASSERT_TRUE(q.code);
+  Regs call;
+  tm->Int86(0x60, call);
+  EXPECT_EQ(calls, 1);
+}
+
+TEST(Machine, UnknownDosFunctionSetsCarry) {
+  TestMachine tm;
+  Regs r;
+  r.set_ah(0xEE);
+  tm->Int86(0x21, r);
+  EXPECT_TRUE(r.carry());
+  EXPECT_EQ(r.ax, 1);
+}
+
+}  // namespace
+}  // namespace pc

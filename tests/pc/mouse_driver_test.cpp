@@ -1,0 +1,117 @@
+#include "pc/mouse_driver.h"
+
+#include <gtest/gtest.h>
+
+#include "support/test_machine.h"
+
+namespace pc {
+namespace {
+
+Regs Int33(Machine& m, uint16_t function, uint16_t cx = 0, uint16_t dx = 0) {
+  Regs r;
+  r.ax = function;
+  r.cx = cx;
+  r.dx = dx;
+  m.Int86(0x33, r);
+  return r;
+}
+
+TEST(MouseDriver, ResetReportsTwoButtonsAndHidesTheCursor) {
+  TestMachine tm;
+  const Regs r = Int33(tm.machine(), 0);
+  EXPECT_EQ(r.ax, 0xFFFF);
+  EXPECT_EQ(r.bx, 2);
+  EXPECT_FALSE(tm->mouse().CursorVisible());
+  EXPECT_EQ(tm->View().mouseRow, -1);
+}
+
+TEST(MouseDriver, HideAndShowAreCounted) {
+  TestMachine tm;
+  Machine& m = tm.machine();
+  Int33(m, 0);
+  Int33(m, 1);
+  EXPECT_TRUE(m.mouse().CursorVisible());
+  Int33(m, 2);
+  Int33(m, 2);
+  Int33(m, 1);
+  EXPECT_FALSE(m.mouse().CursorVisible()) << "a nested hide needs its own show";
+  Int33(m, 1);
+  EXPECT_TRUE(m.mouse().CursorVisible());
+  Int33(m, 1);
+  Int33(m, 2);
+  EXPECT_FALSE(m.mouse().CursorVisible()) << "show never counts above visible";
+}
+
+TEST(MouseDriver, PositionsAreCellsTimesEight) {
+  TestMachine tm;
+  Int33(tm.machine(), 0);
+  tm.MousePress(kMouseLeft, 10, 5);
+  tm.RunFor(kMillisecond);
+  const Regs r = Int33(tm.machine(), 3);
+  EXPECT_EQ(r.bx, kMouseLeft);
+  EXPECT_EQ(r.cx, 80);
+  EXPECT_EQ(r.dx, 40);
+  Int33(tm.machine(), 4, 79 * 8, 24 * 8);
+  Int33(tm.machine(), 1);
+  EXPECT_EQ(tm->View().mouseCol, 79);
+  EXPECT_EQ(tm->View().mouseRow, 24);
+}
+
+TEST(MouseDriver, EventRoutineRunsAtTheNextDeliveryPointWithMaskedEvents) {
+  TestMachine tm;
+  Machine& m = tm.machine();
+  Int33(m, 0);
+  struct Seen {
+    uint16_t mask, buttons, x, y;
+  };
+  std::vector<Seen> seen;
+  Regs r;
+  r.ax = 0x0C;
+  r.cx = kMouseLeftPressed | kMouseLeftReleased;
+  r.code = [&](Regs& e) { seen.push_back({e.ax, e.bx, e.cx, e.dx}); };
+  m.Int86(0x33, r);
+
+  m.mouse().Report(3, 2, 0);           // a move: not in the mask
+  m.mouse().Report(3, 2, kMouseLeft);  // press
+  m.mouse().Report(4, 2, 0);           // move and release: only the release is reported
+  EXPECT_TRUE(seen.empty()) << "the routine waits for a delivery point";
+  m.PortIn(0x21);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].mask, kMouseLeftPressed);
+  EXPECT_EQ(seen[0].buttons, kMouseLeft);
+  EXPECT_EQ(seen[0].x, 24);
+  EXPECT_EQ(seen[0].y, 16);
+  EXPECT_EQ(seen[1].mask, kMouseLeftReleased);
+  EXPECT_EQ(seen[1].x, 32);
+}
+
+TEST(MouseDriver, EventRoutineIsNeverNested) {
+  TestMachine tm;
+  Machine& m = tm.machine();
+  Int33(m, 0);
+  int depth = 0, maxDepth = 0, calls = 0;
+  Regs r;
+  r.ax = 0x0C;
+  r.cx = 0x7F;
+  r.code = [&](Regs&) {
+    ++calls;
+    maxDepth = std::max(maxDepth, ++depth);
+    m.mouse().Report(calls, 0, 0);  // a new event while the routine runs
+    m.PortIn(0x21);                 // a delivery point inside the routine
+    --depth;
+  };
+  m.Int86(0x33, r);
+  m.mouse().Report(1, 1, kMouseLeft);
+  for (int i = 0; i < 5; ++i) m.PortIn(0x21);
+  EXPECT_EQ(maxDepth, 1);
+  EXPECT_GE(calls, 2);
+}
+
+TEST(MouseDriver, UnloadedDriverLeavesVector33Empty) {
+  TestMachine tm;
+  tm->mouse().SetInstalled(false);
+  EXPECT_FALSE(tm->GetVector(0x33));
+}
+
+}  // namespace
+}  // namespace pc
