@@ -14,6 +14,8 @@ Nanos MonotonicNow() {
 
 RealClock::RealClock() : origin_(MonotonicNow()) {}
 
-Nanos RealClock::Now() const { return MonotonicNow() - origin_; }
+Nanos RealClock::Now() const {
+  return MonotonicNow() - origin_;
+}
 
 }  // namespace pc

@@ -2,7 +2,9 @@
 
 namespace pc {
 
-Dos::Dos(Machine& machine) : machine_(machine) { InstallDosConsole(*this, machine); }
+Dos::Dos(Machine& machine) : machine_(machine) {
+  InstallDosConsole(*this, machine);
+}
 
 void Dos::Int21(Regs& r) {
   const Function& function = functions_[r.ah()];

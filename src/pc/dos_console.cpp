@@ -97,7 +97,8 @@ void InstallDosConsole(Dos& dos, Machine& machine) {
   dos.Register(0x08, readNoEcho);
   dos.Register(0x09, [&machine](Regs& r) {
     const char* text = static_cast<const char*>(r.data);
-    for (; text && *text != '$'; ++text) Teletype(machine, static_cast<uint8_t>(*text));
+    for (; text && *text != '$'; ++text)
+      Teletype(machine, static_cast<uint8_t>(*text));
     r.set_al('$');
   });
   // Buffered line input: byte 0 the room including the CR, byte 1 the count typed.
@@ -138,7 +139,8 @@ void InstallDosConsole(Dos& dos, Machine& machine) {
   });
   dos.Register(0x0C, [&dos, &machine](Regs& r) {
     dos.pendingScan_ = -1;
-    while (KeyWaiting(machine)) ReadKeyWord(machine);
+    while (KeyWaiting(machine))
+      ReadKeyWord(machine);
     const uint8_t function = r.al();
     if (function == 0x01 || function == 0x06 || function == 0x07 || function == 0x08 ||
         function == 0x0A) {

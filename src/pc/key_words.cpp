@@ -24,18 +24,30 @@ constexpr std::array<uint8_t, 95> kPrintableScan = {
 
 uint16_t ForChar(uint8_t ch) {
   switch (ch) {
-    case 0x08: return kBackspace;
-    case 0x09: return kTab;
-    case 0x0D: return kEnter;
-    case 0x0A: return 0x1C0A;  // Ctrl+Enter
-    case 0x1B: return kEsc;
-    case 0x7F: return 0x0E7F;  // Ctrl+Backspace
-    case 0x1C: return 0x2B1C;  // Ctrl+Backslash
-    case 0x1D: return 0x1B1D;  // Ctrl+]
-    case 0x1E: return 0x071E;  // Ctrl+^
-    case 0x1F: return 0x0C1F;  // Ctrl+_
-    case 0x00: return 0x0300;  // Ctrl+@
-    default: break;
+    case 0x08:
+      return kBackspace;
+    case 0x09:
+      return kTab;
+    case 0x0D:
+      return kEnter;
+    case 0x0A:
+      return 0x1C0A;  // Ctrl+Enter
+    case 0x1B:
+      return kEsc;
+    case 0x7F:
+      return 0x0E7F;  // Ctrl+Backspace
+    case 0x1C:
+      return 0x2B1C;  // Ctrl+Backslash
+    case 0x1D:
+      return 0x1B1D;  // Ctrl+]
+    case 0x1E:
+      return 0x071E;  // Ctrl+^
+    case 0x1F:
+      return 0x0C1F;  // Ctrl+_
+    case 0x00:
+      return 0x0300;  // Ctrl+@
+    default:
+      break;
   }
   if (ch >= 0x01 && ch <= 0x1A) return Ctrl(static_cast<char>('a' + ch - 1));
   if (ch >= 0x20 && ch <= 0x7E) return static_cast<uint16_t>((kPrintableScan[ch - 0x20] << 8) | ch);

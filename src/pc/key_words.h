@@ -51,10 +51,18 @@ constexpr uint16_t kAltInsert = 0xA200;
 constexpr uint16_t kAltDelete = 0xA300;
 
 // F1..F12 plain, with Shift, with Ctrl and with Alt. n is 1..12.
-constexpr uint16_t F(int n) { return n <= 10 ? (0x3A + n) << 8 : (0x85 + n - 11) << 8; }
-constexpr uint16_t ShiftF(int n) { return n <= 10 ? (0x53 + n) << 8 : (0x87 + n - 11) << 8; }
-constexpr uint16_t CtrlF(int n) { return n <= 10 ? (0x5D + n) << 8 : (0x89 + n - 11) << 8; }
-constexpr uint16_t AltF(int n) { return n <= 10 ? (0x67 + n) << 8 : (0x8B + n - 11) << 8; }
+constexpr uint16_t F(int n) {
+  return n <= 10 ? (0x3A + n) << 8 : (0x85 + n - 11) << 8;
+}
+constexpr uint16_t ShiftF(int n) {
+  return n <= 10 ? (0x53 + n) << 8 : (0x87 + n - 11) << 8;
+}
+constexpr uint16_t CtrlF(int n) {
+  return n <= 10 ? (0x5D + n) << 8 : (0x89 + n - 11) << 8;
+}
+constexpr uint16_t AltF(int n) {
+  return n <= 10 ? (0x67 + n) << 8 : (0x8B + n - 11) << 8;
+}
 
 // Scan codes of the letter keys a..z and of the digit keys 1..9, 0.
 constexpr std::array<uint8_t, 26> kLetterScan = {
@@ -70,7 +78,8 @@ constexpr uint16_t Ctrl(char letter) {
 }
 // Alt+letter and Alt+digit: the scan code with character 0 (Alt+digits use 0x78..0x81).
 constexpr uint16_t Alt(char key) {
-  if (key >= '0' && key <= '9') return static_cast<uint16_t>((key == '0' ? 0x81 : 0x77 + key - '0') << 8);
+  if (key >= '0' && key <= '9')
+    return static_cast<uint16_t>((key == '0' ? 0x81 : 0x77 + key - '0') << 8);
   return static_cast<uint16_t>(kLetterScan[(key | 0x20) - 'a'] << 8);
 }
 

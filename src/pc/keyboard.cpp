@@ -22,7 +22,8 @@ bool Keyboard::PressCtrlBreak() {
 }
 
 uint16_t Keyboard::WaitKey() {
-  while (buffer_.empty()) machine_.Idle();
+  while (buffer_.empty())
+    machine_.Idle();
   const uint16_t word = buffer_.front();
   buffer_.pop_front();
   return word;

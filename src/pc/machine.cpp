@@ -51,8 +51,10 @@ Machine::~Machine() = default;
 void Machine::InstallBios() {
   Memory& mem = memory_;
   mem.WriteWord(bda::kSegment, bda::kEquipment, 0x0021);
-  for (int i = 0; i < 4; ++i) mem.WriteByte(bda::kSegment, static_cast<uint16_t>(bda::kComTimeout + i), 1);
-  for (int i = 0; i < 3; ++i) mem.WriteByte(bda::kSegment, static_cast<uint16_t>(bda::kLptTimeout + i), 20);
+  for (int i = 0; i < 4; ++i)
+    mem.WriteByte(bda::kSegment, static_cast<uint16_t>(bda::kComTimeout + i), 1);
+  for (int i = 0; i < 3; ++i)
+    mem.WriteByte(bda::kSegment, static_cast<uint16_t>(bda::kLptTimeout + i), 20);
   mem.WriteDword(bda::kSegment, bda::kTickCount, clock_->IsVirtual() ? 0 : TicksSinceMidnight());
   video_.SetMode(3);
 
@@ -194,7 +196,8 @@ void Machine::Idle(Where where) {
 void Machine::Sleep(Nanos duration, Where where) {
   const Nanos until = Now() + duration;
   const EventId wake = scheduler_.Schedule(until, [] {});
-  while (Now() < until) Idle(where);
+  while (Now() < until)
+    Idle(where);
   scheduler_.Cancel(wake);
 }
 
@@ -218,7 +221,8 @@ void Machine::IdleVirtual(const Where& where) {
 }
 
 void Machine::IdleReal() {
-  for (Pollable* pollable : pollables_) pollable->BeforeWait();
+  for (Pollable* pollable : pollables_)
+    pollable->BeforeWait();
   if (screen_) screen_->Show(View());
 
   std::vector<pollfd> fds;
@@ -265,11 +269,17 @@ void Machine::Bell() {
   if (screen_) screen_->Bell();
 }
 
-void Machine::SetScreen(Screen* screen) { screen_ = screen; }
+void Machine::SetScreen(Screen* screen) {
+  screen_ = screen;
+}
 
-void Machine::AddPollable(Pollable* pollable) { pollables_.push_back(pollable); }
+void Machine::AddPollable(Pollable* pollable) {
+  pollables_.push_back(pollable);
+}
 
-void Machine::RemovePollable(Pollable* pollable) { std::erase(pollables_, pollable); }
+void Machine::RemovePollable(Pollable* pollable) {
+  std::erase(pollables_, pollable);
+}
 
 VideoView Machine::View() const {
   VideoView view = video_.View();

@@ -54,7 +54,9 @@ class Machine {
   void EnableInterrupts(Where where = Where::current());
   bool InterruptsEnabled() const { return interruptsEnabled_; }
   InterruptHandler GetVector(uint8_t number) const { return vectors_[number]; }
-  void SetVector(uint8_t number, InterruptHandler handler) { vectors_[number] = std::move(handler); }
+  void SetVector(uint8_t number, InterruptHandler handler) {
+    vectors_[number] = std::move(handler);
+  }
   // The program's HLT: returns after the next event or interrupt. Every waiting loop calls it.
   void Idle(Where where = Where::current());
   // Waits until `duration` has passed (Idle in a loop).

@@ -11,7 +11,9 @@ void MouseDriver::SetInstalled(bool on) {
   machine_.SetVector(0x33, on ? InterruptHandler([this](Regs& r) { Int33(r); }) : nullptr);
 }
 
-int MouseDriver::CellWidth() const { return machine_.video().columns() == 80 ? 8 : 16; }
+int MouseDriver::CellWidth() const {
+  return machine_.video().columns() == 80 ? 8 : 16;
+}
 
 void MouseDriver::Report(int col, int row, uint8_t buttons) {
   const int x = std::clamp(col * CellWidth(), minX_, maxX_);

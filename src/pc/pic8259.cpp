@@ -24,7 +24,9 @@ void Pic8259::SetLevel(int input, bool high) {
   lines_ = high ? (lines_ | bit) : (lines_ & ~bit);
 }
 
-int Pic8259::HighestInService() const { return LowestBit(isr_); }
+int Pic8259::HighestInService() const {
+  return LowestBit(isr_);
+}
 
 int Pic8259::PendingInput() const {
   const int request = LowestBit(irr_ & ~imr_);

@@ -8,14 +8,18 @@ namespace pc {
 Pit8253::Pit8253(Clock& clock, Scheduler& scheduler, Pic8259Pair& pic)
     : clock_(clock), scheduler_(scheduler), pic_(pic) {}
 
-Pit8253::~Pit8253() { scheduler_.Cancel(tickEvent_); }
+Pit8253::~Pit8253() {
+  scheduler_.Cancel(tickEvent_);
+}
 
 void Pit8253::Attach(IoBus& bus) {
   bus.Claim(0x40, 4, this);
   bus.Claim(0x61, 1, this);
 }
 
-void Pit8253::PowerOn() { StartChannel0(); }
+void Pit8253::PowerOn() {
+  StartChannel0();
+}
 
 void Pit8253::StartChannel0() {
   scheduler_.Cancel(tickEvent_);
@@ -25,8 +29,8 @@ void Pit8253::StartChannel0() {
 
 // Period k of the current count ends k whole periods after the load, so no rounding drifts.
 void Pit8253::Channel0Period(int64_t periodIndex) {
-  const Nanos when =
-      channels_[0].start + PitClocksToNanos(periodIndex * static_cast<int64_t>(channels_[0].divisor));
+  const Nanos when = channels_[0].start +
+                     PitClocksToNanos(periodIndex * static_cast<int64_t>(channels_[0].divisor));
   tickEvent_ = scheduler_.Schedule(when, [this, periodIndex] {
     pic_.Pulse(0);
     Channel0Period(periodIndex + 1);

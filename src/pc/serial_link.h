@@ -7,10 +7,10 @@
 namespace pc {
 
 struct LineFormat {
-  uint32_t baud = 9600;   // 115200 / divisor; 0 when the divisor is 0
-  uint8_t dataBits = 8;   // 5..8
-  char parity = 'N';      // N, O, E, M (always 1), S (always 0)
-  uint8_t stopBits = 1;   // 1 or 2
+  uint32_t baud = 9600;  // 115200 / divisor; 0 when the divisor is 0
+  uint8_t dataBits = 8;  // 5..8
+  char parity = 'N';     // N, O, E, M (always 1), S (always 0)
+  uint8_t stopBits = 1;  // 1 or 2
   bool operator==(const LineFormat&) const = default;
 };
 

@@ -16,6 +16,8 @@ constexpr Nanos kSecond = 1'000'000'000;
 constexpr int64_t kPitHz = 1'193'182;
 
 // Time of `count` input clocks of the PIT, exact to the nanosecond without drift.
-constexpr Nanos PitClocksToNanos(int64_t count) { return count * kSecond / kPitHz; }
+constexpr Nanos PitClocksToNanos(int64_t count) {
+  return count * kSecond / kPitHz;
+}
 
 }  // namespace pc

@@ -52,13 +52,16 @@ uint16_t VideoAdapter::PageOffset(uint8_t page) const {
 }
 
 int VideoAdapter::CursorRow(uint8_t page) const {
-  return machine_.memory().ReadByte(bda::kSegment, static_cast<uint16_t>(bda::kCursorPos + 2 * (page & 7) + 1));
+  return machine_.memory().ReadByte(bda::kSegment,
+                                    static_cast<uint16_t>(bda::kCursorPos + 2 * (page & 7) + 1));
 }
 int VideoAdapter::CursorCol(uint8_t page) const {
-  return machine_.memory().ReadByte(bda::kSegment, static_cast<uint16_t>(bda::kCursorPos + 2 * (page & 7)));
+  return machine_.memory().ReadByte(bda::kSegment,
+                                    static_cast<uint16_t>(bda::kCursorPos + 2 * (page & 7)));
 }
 void VideoAdapter::SetCursor(uint8_t page, int row, int col) {
-  machine_.memory().WriteWord(bda::kSegment, static_cast<uint16_t>(bda::kCursorPos + 2 * (page & 7)),
+  machine_.memory().WriteWord(bda::kSegment,
+                              static_cast<uint16_t>(bda::kCursorPos + 2 * (page & 7)),
                               static_cast<uint16_t>(((row & 0xFF) << 8) | (col & 0xFF)));
 }
 uint16_t VideoAdapter::CursorShape() const {
@@ -70,8 +73,12 @@ uint8_t* VideoAdapter::Cell(uint8_t page, int row, int col) const {
   return machine_.memory().At(segment(), offset);
 }
 
-uint8_t VideoAdapter::CharAt(int row, int col) const { return Cell(activePage(), row, col)[0]; }
-uint8_t VideoAdapter::AttrAt(int row, int col) const { return Cell(activePage(), row, col)[1]; }
+uint8_t VideoAdapter::CharAt(int row, int col) const {
+  return Cell(activePage(), row, col)[0];
+}
+uint8_t VideoAdapter::AttrAt(int row, int col) const {
+  return Cell(activePage(), row, col)[1];
+}
 
 void VideoAdapter::PutCell(int row, int col, uint8_t ch, uint8_t attr) {
   uint8_t* cell = Cell(activePage(), row, col);
@@ -86,20 +93,27 @@ void VideoAdapter::Scroll(int top, int left, int bottom, int right, int lines, u
   const int height = bottom - top + 1;
   if (lines == 0 || lines >= height || -lines >= height) lines = 0;
   auto copyRow = [&](int to, int from) {
-    for (int c = left; c <= right; ++c) PutCell(to, c, CharAt(from, c), AttrAt(from, c));
+    for (int c = left; c <= right; ++c)
+      PutCell(to, c, CharAt(from, c), AttrAt(from, c));
   };
   auto clearRow = [&](int row) {
-    for (int c = left; c <= right; ++c) PutCell(row, c, ' ', attr);
+    for (int c = left; c <= right; ++c)
+      PutCell(row, c, ' ', attr);
   };
   if (lines == 0) {
-    for (int r = top; r <= bottom; ++r) clearRow(r);
+    for (int r = top; r <= bottom; ++r)
+      clearRow(r);
   } else if (lines > 0) {
-    for (int r = top; r + lines <= bottom; ++r) copyRow(r, r + lines);
-    for (int r = bottom - lines + 1; r <= bottom; ++r) clearRow(r);
+    for (int r = top; r + lines <= bottom; ++r)
+      copyRow(r, r + lines);
+    for (int r = bottom - lines + 1; r <= bottom; ++r)
+      clearRow(r);
   } else {
     const int n = -lines;
-    for (int r = bottom; r - n >= top; --r) copyRow(r, r - n);
-    for (int r = top; r < top + n; ++r) clearRow(r);
+    for (int r = bottom; r - n >= top; --r)
+      copyRow(r, r - n);
+    for (int r = top; r < top + n; ++r)
+      clearRow(r);
   }
 }
 

@@ -41,7 +41,8 @@ TEST(Keyboard, ReadWaitsForAKeyOnTheVirtualClock) {
 
 TEST(Keyboard, BufferHoldsFifteenKeysAndRefusesMore) {
   TestMachine tm;
-  for (int i = 0; i < 15; ++i) EXPECT_TRUE(tm->keyboard().PushKey(0x1E61));
+  for (int i = 0; i < 15; ++i)
+    EXPECT_TRUE(tm->keyboard().PushKey(0x1E61));
   EXPECT_FALSE(tm->keyboard().PushKey(0x3062));
   EXPECT_EQ(tm->keyboard().Room(), 0u);
 }
@@ -51,9 +52,12 @@ TEST(Keyboard, TypedTextLongerThanTheBufferArrivesWhole) {
   const std::string text = "the quick brown fox jumps over the lazy dog";
   tm.TypeText(text);
   std::string got;
-  tm.RunProgram([&] {
-    while (got.size() < text.size()) got += static_cast<char>(Int16(tm.machine(), 0x00).al());
-  }, kSecond);
+  tm.RunProgram(
+      [&] {
+        while (got.size() < text.size())
+          got += static_cast<char>(Int16(tm.machine(), 0x00).al());
+      },
+      kSecond);
   EXPECT_EQ(got, text);
 }
 
@@ -113,10 +117,11 @@ TEST(KeyWords, UsLayoutCharactersAndControlKeys) {
     uint8_t ch;
     uint16_t word;
   };
-  const Case cases[] = {{'a', 0x1E61}, {'A', 0x1E41}, {'1', 0x0231}, {'!', 0x0221},
-                        {' ', 0x3920}, {'~', 0x297E}, {'\r', 0x1C0D}, {0x1B, 0x011B},
+  const Case cases[] = {{'a', 0x1E61},  {'A', 0x1E41},  {'1', 0x0231},  {'!', 0x0221},
+                        {' ', 0x3920},  {'~', 0x297E},  {'\r', 0x1C0D}, {0x1B, 0x011B},
                         {0x08, 0x0E08}, {0x01, 0x1E01}, {0x1A, 0x2C1A}, {0x81, 0x0081}};
-  for (const Case& c : cases) EXPECT_EQ(keys::ForChar(c.ch), c.word) << int(c.ch);
+  for (const Case& c : cases)
+    EXPECT_EQ(keys::ForChar(c.ch), c.word) << int(c.ch);
   EXPECT_EQ(keys::ShiftF(1), 0x5400);
   EXPECT_EQ(keys::CtrlF(1), 0x5E00);
   EXPECT_EQ(keys::AltF(10), 0x7100);

@@ -1,7 +1,7 @@
 #include "pc/machine.h"
 
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "support/test_machine.h"
 
@@ -16,7 +16,8 @@ TEST(Machine, IdleJumpsToTheNextEventOnTheVirtualClock) {
   const Nanos start = tm.Now();
   tm->scheduler().Schedule(start + 3 * kMillisecond, [&] { seen.push_back(tm.Now()); });
   tm->scheduler().Schedule(start + kMillisecond, [&] { seen.push_back(tm.Now()); });
-  while (seen.size() < 2) tm->Idle();
+  while (seen.size() < 2)
+    tm->Idle();
   EXPECT_EQ(seen, (std::vector<Nanos>{start + kMillisecond, start + 3 * kMillisecond}));
 }
 
@@ -31,7 +32,8 @@ TEST(Machine, WatchdogStopsASpinningLoopAndNamesIt) {
   TestMachine tm;
   tm->SetWatchdogLimit(1000);
   try {
-    for (;;) tm->PortIn(0x21);
+    for (;;)
+      tm->PortIn(0x21);
   } catch (const MachineStalled& stall) {
     EXPECT_THAT(stall.what(), HasSubstr("machine_test.cpp"));
     EXPECT_THAT(stall.what(), HasSubstr("spins"));

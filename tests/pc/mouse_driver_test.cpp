@@ -102,7 +102,8 @@ TEST(MouseDriver, EventRoutineIsNeverNested) {
   };
   m.Int86(0x33, r);
   m.mouse().Report(1, 1, kMouseLeft);
-  for (int i = 0; i < 5; ++i) m.PortIn(0x21);
+  for (int i = 0; i < 5; ++i)
+    m.PortIn(0x21);
   EXPECT_EQ(maxDepth, 1);
   EXPECT_GE(calls, 2);
 }

@@ -83,7 +83,8 @@ TEST(VideoBios, TeletypeHandlesControlsAndScrollsTheScreen) {
   } screen;
   screen.bells = &bells;
   m.SetScreen(&screen);
-  for (char ch : std::string("ab\bX\r\nline2\a")) Int10(m, 0x0E00 | static_cast<uint8_t>(ch));
+  for (char ch : std::string("ab\bX\r\nline2\a"))
+    Int10(m, 0x0E00 | static_cast<uint8_t>(ch));
   EXPECT_EQ(tm.Row(0).substr(0, 3), "aX ");
   EXPECT_EQ(tm.Row(1).substr(0, 5), "line2");
   EXPECT_EQ(bells, 1);

@@ -12,14 +12,16 @@ TestMachine::TestMachine() : machine_(std::make_unique<VirtualClock>()) {
 void TestMachine::RunFor(Nanos duration) {
   const Nanos until = Now() + duration;
   const EventId wake = machine_.scheduler().Schedule(until, [] {});
-  while (Now() < until) machine_.Idle();
+  while (Now() < until)
+    machine_.Idle();
   machine_.scheduler().Cancel(wake);
 }
 
 bool TestMachine::RunUntil(const std::function<bool()>& done, Nanos limit) {
   const Nanos until = Now() + limit;
   const EventId wake = machine_.scheduler().Schedule(until, [] {});
-  while (!done() && Now() < until) machine_.Idle();
+  while (!done() && Now() < until)
+    machine_.Idle();
   machine_.scheduler().Cancel(wake);
   return done();
 }
@@ -63,14 +65,14 @@ void TestMachine::TypeKeys(const std::vector<uint16_t>& words, Nanos delay, Nano
 
 void TestMachine::TypeText(std::string_view text, Nanos delay, Nanos gap) {
   std::vector<uint16_t> words;
-  for (char ch : text) words.push_back(keys::ForChar(static_cast<uint8_t>(ch)));
+  for (char ch : text)
+    words.push_back(keys::ForChar(static_cast<uint8_t>(ch)));
   TypeKeys(words, delay, gap);
 }
 
 void TestMachine::MouseMove(int col, int row, Nanos delay) {
-  machine_.scheduler().Schedule(Now() + delay, [this, col, row] {
-    machine_.mouse().Report(col, row, mouseButtons_);
-  });
+  machine_.scheduler().Schedule(
+      Now() + delay, [this, col, row] { machine_.mouse().Report(col, row, mouseButtons_); });
 }
 
 void TestMachine::MousePress(uint8_t button, int col, int row, Nanos delay) {
@@ -89,18 +91,24 @@ void TestMachine::MouseRelease(uint8_t button, int col, int row, Nanos delay) {
 
 std::string TestMachine::Row(int row) const {
   std::string text;
-  for (int col = 0; col < machine_.video().columns(); ++col) text += static_cast<char>(Char(row, col));
+  for (int col = 0; col < machine_.video().columns(); ++col)
+    text += static_cast<char>(Char(row, col));
   return text;
 }
 
 std::vector<std::string> TestMachine::Rows() const {
   std::vector<std::string> rows;
-  for (int row = 0; row < machine_.video().rows(); ++row) rows.push_back(Row(row));
+  for (int row = 0; row < machine_.video().rows(); ++row)
+    rows.push_back(Row(row));
   return rows;
 }
 
-uint8_t TestMachine::Char(int row, int col) const { return machine_.video().CharAt(row, col); }
-uint8_t TestMachine::Attr(int row, int col) const { return machine_.video().AttrAt(row, col); }
+uint8_t TestMachine::Char(int row, int col) const {
+  return machine_.video().CharAt(row, col);
+}
+uint8_t TestMachine::Attr(int row, int col) const {
+  return machine_.video().AttrAt(row, col);
+}
 
 std::vector<PortWrite> TestMachine::PortWritesTo(uint16_t first, uint16_t count) const {
   std::vector<PortWrite> writes;

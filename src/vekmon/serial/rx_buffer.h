@@ -1,0 +1,40 @@
+// The monitor's receive side: the linear 1024-byte buffer that the serial interrupt fills one
+// byte per interrupt, moving unread bytes to the front; consumers advance the read index.
+#pragma once
+
+#include <cstdint>
+
+#include "pc/machine.h"
+
+namespace vekmon {
+
+constexpr int16_t kRxBufferSize = 1024;
+// Above this many unread bytes the handler leaves RTS low so a board that honours flow control
+// pauses; below kRxResumeLevel a consumer raises it again.
+constexpr int16_t kRxHoldLevel = 768;
+constexpr int16_t kRxResumeLevel = 256;
+
+struct RxBuffer {
+  uint8_t data[kRxBufferSize] = {};
+  int16_t writeIndex = 0;
+  int16_t readIndex = 0;
+  uint16_t RxPending = 0;
+  bool rtsHeld = false;  // the handler left RTS low for flow control
+};
+
+// What the interrupt handler works with: the port found at start-up and its IRQ.
+struct SerialPortConfig {
+  uint16_t base = 0;
+  int16_t irq = 4;
+};
+
+void SerialReceiveHandler(pc::Machine& machine, const SerialPortConfig& port, RxBuffer& rx);
+void ResetRxBuffer(RxBuffer& rx);
+
+inline int16_t RxUnread(const RxBuffer& rx) {
+  return rx.writeIndex - rx.readIndex;
+}
+// Takes the next unread byte as one step the handler cannot split; -1 when none is unread.
+int TakeRxByte(pc::Machine& machine, const SerialPortConfig& port, RxBuffer& rx);
+
+}  // namespace vekmon

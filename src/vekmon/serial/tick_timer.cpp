@@ -1,0 +1,51 @@
+#include "vekmon/serial/tick_timer.h"
+
+namespace vekmon {
+
+void TickHandler(pc::Machine& machine, TickCounters& counters, TickState& state) {
+  if (counters.WaitTicks != 0) --counters.WaitTicks;
+  if (counters.SendTimeout != 0) --counters.SendTimeout;
+  if (--state.chainCountdown != 0) {
+    machine.PortOut(0x20, 0x60);  // specific EOI for IRQ 0
+    return;
+  }
+  if (state.chainToggle == 1) {
+    state.chainToggle = 0;
+    state.chainCountdown = 5;
+  } else {
+    state.chainToggle = 1;
+    state.chainCountdown = 6;
+  }
+  // The BIOS handler acknowledges the controller itself.
+  pc::Regs regs;
+  if (state.previousHandler) state.previousHandler(regs);
+}
+
+void SetTickTimer(pc::Machine& machine, TickCounters& counters, TickState& state, bool on) {
+  pc::InterruptGuard guard(machine);
+  state.chainCountdown = 5;
+  state.chainToggle = 0;
+  uint16_t divisor;
+  if (on) {
+    divisor = kTickDivisor;
+    state.previousHandler = machine.GetVector(0x08);
+    machine.SetVector(
+        0x08, [&machine, &counters, &state](pc::Regs&) { TickHandler(machine, counters, state); });
+  } else {
+    // 65535, not the BIOS's 0 (65536): the old rate within 0.002 %.
+    divisor = 0xFFFF;
+    if (state.previousHandler) machine.SetVector(0x08, state.previousHandler);
+    state.previousHandler = nullptr;
+  }
+  machine.PortOut(0x43, 0x34);
+  machine.PortOut(0x40, divisor & 0xFF);
+  machine.PortOut(0x40, divisor >> 8);
+}
+
+void WaitForTicks(pc::Machine& machine, TickCounters& counters, uint16_t ticks) {
+  counters.WaitTicks = ticks;
+  while (counters.WaitTicks != 0)
+    machine.Idle();
+}
+
+}  // namespace vekmon

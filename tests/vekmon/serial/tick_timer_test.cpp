@@ -1,0 +1,90 @@
+#include "vekmon/serial/tick_timer.h"
+
+#include <gtest/gtest.h>
+
+#include "pc/bios_data_area.h"
+#include "support/test_machine.h"
+
+namespace vekmon {
+namespace {
+
+class TickTimerTest : public ::testing::Test {
+ protected:
+  pc::TestMachine tm;
+  TickCounters counters;
+  TickState state;
+};
+
+TEST_F(TickTimerTest, ChainsToTheBiosHandlerOnTicks5_11_16_22_27) {
+  std::vector<int> chained;
+  int tick = 0;
+  // A stand-in for the BIOS handler that records on which of our ticks it runs.
+  tm->SetVector(0x08, [&](pc::Regs&) {
+    chained.push_back(tick);
+    tm->PortOut(0x20, 0x20);
+  });
+  SetTickTimer(tm.machine(), counters, state, true);
+  pc::InterruptHandler ours = tm->GetVector(0x08);
+  tm->SetVector(0x08, [&](pc::Regs& r) {
+    ++tick;
+    ours(r);
+  });
+  tm.RunFor(275 * pc::kMillisecond + pc::kMillisecond);
+  EXPECT_EQ(chained, (std::vector<int>{5, 11, 16, 22, 27}));
+}
+
+TEST_F(TickTimerTest, ProgramsTheTimerOnAndOffAndRestoresTheVector) {
+  tm.ClearPortWrites();
+  SetTickTimer(tm.machine(), counters, state, true);
+  auto writes = tm.PortWritesTo(0x40, 4);
+  ASSERT_EQ(writes.size(), 3u);
+  EXPECT_EQ(writes[0].value, 0x34);
+  EXPECT_EQ(writes[1].value, 0x9C);
+  EXPECT_EQ(writes[2].value, 0x2E);
+  EXPECT_EQ(tm->pit().Channel0Divisor(), 11932u);
+
+  tm.ClearPortWrites();
+  SetTickTimer(tm.machine(), counters, state, false);
+  writes = tm.PortWritesTo(0x40, 4);
+  ASSERT_EQ(writes.size(), 3u);
+  EXPECT_EQ(writes[1].value, 0xFF);
+  EXPECT_EQ(writes[2].value, 0xFF);
+  EXPECT_EQ(tm->pit().Channel0Divisor(), 65535u);
+
+  // The BIOS handler is back: the tick count advances at the BIOS rate.
+  const uint32_t before = tm->memory().ReadDword(pc::bda::kSegment, pc::bda::kTickCount);
+  counters.WaitTicks = 50;
+  tm.RunFor(pc::kSecond);
+  EXPECT_EQ(tm->memory().ReadDword(pc::bda::kSegment, pc::bda::kTickCount) - before, 18u);
+  EXPECT_EQ(counters.WaitTicks, 50) << "the counters stand still while the tick is off";
+}
+
+TEST_F(TickTimerTest, CountersRunDownOncePerTickAndStopAtZero) {
+  SetTickTimer(tm.machine(), counters, state, true);
+  counters.SendTimeout = 10;
+  counters.WaitTicks = 3;
+  tm.RunFor(pc::PitClocksToNanos(10 * kTickDivisor));
+  EXPECT_EQ(counters.SendTimeout, 0u);
+  EXPECT_EQ(counters.WaitTicks, 0);
+  tm.RunFor(pc::kSecond);
+  EXPECT_EQ(counters.WaitTicks, 0) << "no wrap to 65535";
+  SetTickTimer(tm.machine(), counters, state, false);
+}
+
+TEST_F(TickTimerTest, TheTimeOfDayKeepsRunningWhileTheTickIsOn) {
+  const uint32_t before = tm->memory().ReadDword(pc::bda::kSegment, pc::bda::kTickCount);
+  SetTickTimer(tm.machine(), counters, state, true);
+  tm.RunFor(11 * pc::kSecond);
+  const uint32_t ticks = tm->memory().ReadDword(pc::bda::kSegment, pc::bda::kTickCount) - before;
+  EXPECT_NEAR(ticks, 200, 1);  // 18.18 a second
+}
+
+TEST_F(TickTimerTest, WaitForTicksWaitsTenMillisecondsATick) {
+  SetTickTimer(tm.machine(), counters, state, true);
+  const pc::Nanos start = tm.Now();
+  WaitForTicks(tm.machine(), counters, 100);
+  EXPECT_NEAR(static_cast<double>(tm.Now() - start), 1e9, 1.1e7);
+}
+
+}  // namespace
+}  // namespace vekmon
