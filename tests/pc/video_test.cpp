@@ -50,7 +50,9 @@ TEST(VideoBios, ModesReportTheirGeometryAndSegment) {
     EXPECT_EQ(m.memory().ReadByte(bda::kSegment, bda::kLastRow), c.lastRow);
     const Regs dcc = Int10(m, 0x1A00);
     EXPECT_EQ(dcc.al() == 0x1A, c.displayCode != 0);
-    if (c.displayCode) EXPECT_EQ(dcc.bl(), c.displayCode);
+    if (c.displayCode) {
+      EXPECT_EQ(dcc.bl(), c.displayCode);
+    }
     const Regs ega = Int10(m, 0x1200, 0x0010);
     EXPECT_EQ(ega.bl() != 0x10, c.egaAnswers);
   }
