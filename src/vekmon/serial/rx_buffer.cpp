@@ -47,15 +47,29 @@ void ResetRxBuffer(RxBuffer& rx) {
   rx.RxPending = 0;
 }
 
-int TakeRxByte(pc::Machine& machine, const SerialPortConfig& port, RxBuffer& rx) {
-  pc::InterruptGuard guard(machine);
-  if (rx.readIndex >= rx.writeIndex) return -1;
-  const uint8_t byte = rx.data[rx.readIndex++];
+namespace {
+// A consumer that brought the backlog down lets a paused board go on.
+void ResumeIfDrained(pc::Machine& machine, const SerialPortConfig& port, RxBuffer& rx) {
   if (rx.rtsHeld && RxUnread(rx) < kRxResumeLevel) {
     rx.rtsHeld = false;
     UartSetRts(machine, port.base, 1);
   }
+}
+}  // namespace
+
+int TakeRxByte(pc::Machine& machine, const SerialPortConfig& port, RxBuffer& rx) {
+  pc::InterruptGuard guard(machine);
+  if (rx.readIndex >= rx.writeIndex) return -1;
+  const uint8_t byte = rx.data[rx.readIndex++];
+  ResumeIfDrained(machine, port, rx);
   return byte;
+}
+
+void DiscardRxBytes(pc::Machine& machine, const SerialPortConfig& port, RxBuffer& rx) {
+  pc::InterruptGuard guard(machine);
+  rx.readIndex = rx.writeIndex;
+  rx.RxPending = 0;
+  ResumeIfDrained(machine, port, rx);
 }
 
 }  // namespace vekmon

@@ -36,5 +36,7 @@ inline int16_t RxUnread(const RxBuffer& rx) {
 }
 // Takes the next unread byte as one step the handler cannot split; -1 when none is unread.
 int TakeRxByte(pc::Machine& machine, const SerialPortConfig& port, RxBuffer& rx);
+// Drops every unread byte (the read index moves up to the write index) and clears RxPending.
+void DiscardRxBytes(pc::Machine& machine, const SerialPortConfig& port, RxBuffer& rx);
 
 }  // namespace vekmon

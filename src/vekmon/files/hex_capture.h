@@ -1,0 +1,19 @@
+// Capturing the board's Intel HEX output into a PC file: the name prompt, the record count on
+// screen, a checksum test of every record, and the end at the end record, silence or ESC.
+#pragma once
+
+#include <cstdint>
+
+#include "vekmon/terminal/monitor.h"
+
+namespace vekmon {
+
+// Asks for the PC file name; 0 with TransferFileName set, 27 on ESC, else a message number.
+int16_t PromptFileName(Monitor& m, int16_t promptMessage);
+// 0 when the record (from its ":" up to the line end) has a correct checksum.
+int16_t HexRecordBad(const char* record);
+int16_t CaptureHexFile(Monitor& m);
+// The whole capture as the terminal loop starts it.
+void RunCapture(Monitor& m);
+
+}  // namespace vekmon

@@ -1,0 +1,39 @@
+#include "vekmon/terminal/board_sequences.h"
+
+#include <cstring>
+
+#include "vekmon/files/message_file.h"
+#include "vekmon/screens/monitor_screen.h"
+#include "vekmon/serial/sender.h"
+
+namespace vekmon {
+
+void SendPatchSequence(Monitor& m) {
+  m.console.Print("\r\n");
+  PrintMessage(m, 10109);
+  std::memcpy(m.term.SendBuffer, kPatchString, kPatchLength);
+  for (int i = 0; i < kPatchLength; ++i) {
+    SendBytes(m.machine, m.port.base, m.ticks, m.term.SendBuffer + i, 1);
+    m.ticks.WaitTicks = 100;
+    while (m.ticks.WaitTicks != 0 && !m.rx.RxPending)
+      m.machine.Idle();
+    if (!m.rx.RxPending) {
+      ShowMessageBox(m, 2001);
+      return;
+    }
+    // The echo is never shown.
+    DiscardRxBytes(m.machine, m.port, m.rx);
+    WaitForTicks(m.machine, m.ticks, 6);
+  }
+}
+
+void ShowTransferMenu(Monitor& m) {
+  if (m.setup.PatchCasInOut == 0) return;
+  ClearMonitorWindow(m);
+  m.term.MenuState = 1;
+  m.console.Print("\r\n\n     ");
+  PrintHotKeyText(m, 10114, 15);
+  m.console.Print("\r\n\n>");
+}
+
+}  // namespace vekmon

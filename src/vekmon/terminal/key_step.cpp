@@ -1,0 +1,85 @@
+#include "vekmon/terminal/key_step.h"
+
+#include "vekmon/screens/file_chooser.h"
+#include "vekmon/screens/help_display.h"
+#include "vekmon/screens/monitor_screen.h"
+#include "vekmon/screens/settings_editor.h"
+#include "vekmon/serial/sender.h"
+#include "vekmon/terminal/board_sequences.h"
+#include "vekmon/terminal/key_codes.h"
+#include "vekmon/terminal/key_translation.h"
+
+namespace vekmon {
+
+int16_t PollKey(Monitor& m) {
+  if (!m.console.KeyWaiting()) return 0;
+  const uint8_t c = m.console.ReadKey();
+  if (c != 0) return static_cast<int8_t>(c);
+  const uint8_t scan = m.console.ReadKey();
+  return static_cast<int16_t>(256 + static_cast<int8_t>(scan));
+}
+
+namespace {
+
+void SendKey(Monitor& m) {
+  TerminalState& t = m.term;
+  if (m.ticks.WaitTicks != 0 || !t.BoardReady) return;  // the key is dropped
+  t.SendBuffer[0] = static_cast<uint8_t>(t.KeyCode & 0xFF);
+  SendBytes(m.machine, m.port.base, m.ticks, t.SendBuffer, static_cast<uint16_t>(t.SendCount));
+  m.ticks.WaitTicks = 3;
+}
+
+KeyStepResult RunFunctionKey(Monitor& m) {
+  switch (m.term.KeyCode) {
+    case kKeyF1:
+      ShowHelpPages(m);
+      break;
+    case kKeyF2:
+      m.PrinterEcho = !m.PrinterEcho;
+      DrawStatusLine(m);
+      break;
+    case kKeyF3:
+      ClearMonitorWindow(m);
+      if (m.port.base != 0) {
+        const uint8_t esc = 27;
+        SendBytes(m.machine, m.port.base, m.ticks, &esc, 1);
+      }
+      break;
+    case kKeyF4:
+      FileChooser(m);
+      break;
+    case kKeyF5:
+      SettingsEditor(m);
+      break;
+    case kKeyF6:
+      return KeyStepResult::Restart;
+    case kKeyF10:
+      return KeyStepResult::Shutdown;
+    case kKeyShiftF1:
+      ShowKeywordList(m);
+      break;
+    case kKeyCtrlF1:
+      SearchKeywordHelp(m);
+      break;
+    default:
+      break;
+  }
+  return KeyStepResult::Continue;
+}
+
+}  // namespace
+
+KeyStepResult RunKeyStep(Monitor& m) {
+  TerminalState& t = m.term;
+  t.SendCount = 1;
+  t.CursorKeyFlag = 0;
+  t.KeyCode = PollKey(m);
+  if (TranslateKey(t).showTransferMenu) ShowTransferMenu(m);
+  if (t.KeyCode >= 1 && t.KeyCode <= 255) {
+    SendKey(m);
+    return KeyStepResult::ReceiveSkipped;
+  }
+  return RunFunctionKey(m);
+}
+
+}  // namespace vekmon

@@ -1,0 +1,274 @@
+#include "vekmon/terminal/startup.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "console/standard_output.h"
+#include "vekmon/files/message_file.h"
+#include "vekmon/files/setup_file.h"
+#include "vekmon/screens/format_output.h"
+#include "vekmon/screens/line_input.h"
+#include "vekmon/screens/monitor_screen.h"
+#include "vekmon/serial/interrupt_controller.h"
+#include "vekmon/serial/sender.h"
+#include "vekmon/serial/uart_driver.h"
+#include "vekmon/terminal/board_sequences.h"
+#include "vekmon/terminal/key_codes.h"
+#include "vekmon/terminal/key_step.h"
+#include "vekmon/terminal/terminal_loop.h"
+
+namespace vekmon {
+
+namespace {
+
+constexpr int kMaxStemLength = 68;
+constexpr int kMaxEscTries = 10;
+constexpr int32_t kFallbackBaud = 4800;
+
+void Stdout(Monitor& m, const char* text) {
+  console::WriteStdout(m.machine, text);
+}
+
+// "C:\" and the current directory of the current drive, as DOS reports them.
+void CurrentDirectory(Monitor& m, char* out, size_t size) {
+  pc::Regs r;
+  r.set_ah(0x19);
+  m.machine.Int86(0x21, r);
+  const char drive = static_cast<char>('A' + r.al());
+  char directory[68] = "";
+  r = pc::Regs{};
+  r.set_ah(0x47);
+  r.set_dl(0);
+  r.data = directory;
+  m.machine.Int86(0x21, r);
+  if (r.carry()) directory[0] = 0;
+  std::snprintf(out, size, "%c:\\%s", drive, directory);
+}
+
+void ResetStartMembers(Monitor& m) {
+  m.term.BoardReady = 0;
+  m.term.TransferState = 0;
+  m.term.PendingTransfer = 0;
+  m.term.KeyCode = 0;
+  m.start.ActivePrinterPort = 0;
+  m.PrinterEcho = 0;
+}
+
+// The language files' common stem: directory, language folder, language name; each step at
+// most 68 characters. False when a step is too long.
+bool BuildLanguagePaths(Monitor& m) {
+  char stem[kPathSize];
+  CurrentDirectory(m, stem, sizeof stem);
+  if (std::strlen(stem) > kMaxStemLength) return false;
+  if (stem[std::strlen(stem) - 1] != '\\') std::strcat(stem, "\\");
+  if (std::strlen(stem) + std::strlen(m.setup.Language) > kMaxStemLength) return false;
+  std::strcat(stem, m.setup.Language);
+  if (std::strlen(stem) + 1 + std::strlen(m.setup.Language) > kMaxStemLength) return false;
+  std::strcat(stem, "\\");
+  std::strcat(stem, m.setup.Language);
+  std::snprintf(m.start.helpPath, kPathSize, "%s.hlp", stem);
+  std::snprintf(m.start.keywordPath, kPathSize, "%s.khl", stem);
+  std::snprintf(m.start.messagePath, kPathSize, "%s.msg", stem);
+  return true;
+}
+
+bool LanguageFilesPresent(Monitor& m) {
+  for (const char* path : {m.start.helpPath, m.start.keywordPath, m.start.messagePath}) {
+    char line[kPathSize + 16];
+    std::snprintf(line, sizeof line, "suche File %s: ", path);
+    Stdout(m, line);
+    if (FileExists(m, path) != 0) {
+      Stdout(m, "ERROR \n\r");
+      return false;
+    }
+    Stdout(m, "OK \n\r");
+  }
+  return true;
+}
+
+int16_t WaitForAnyKey(Monitor& m) {
+  int16_t key;
+  while ((key = PollKey(m)) == 0)
+    m.machine.Idle();
+  return key;
+}
+
+void ShowStartScreen(Monitor& m) {
+  m.console.GoTo(5, 10);
+  PrintMessage(m, 10100);
+  m.console.GoTo(5, 12);
+  PrintMessage(m, 10101);
+  m.term.KeyCode = WaitForAnyKey(m);
+  m.console.GoTo(5, 14);
+  PrintMessage(m, 10008);
+  WaitForTicks(m.machine, m.ticks, 100);
+}
+
+void SetUpSerialPort(Monitor& m) {
+  pc::Machine& pcm = m.machine;
+  const uint16_t base = m.port.base;
+  UartReset(pcm, base);
+  // A stored rate of 0 or below has no divisor (a 16-bit rate cannot exceed 115200).
+  const int32_t baud = m.setup.BaudRate > 0 ? m.setup.BaudRate : kFallbackBaud;
+  UartSetBaud(pcm, base, baud);
+  UartSetFifo(pcm, base, 1, 8);
+  UartSetLineControl(pcm, base, '8', 'N', '1');
+  UartRaiseDtrRts(pcm, base);
+  UartSetRts(pcm, base, 1);
+  UartSetDtr(pcm, base, 1);
+  while (pcm.PortIn(static_cast<uint16_t>(base + kUartLsr)) & kLsrDataReady) {
+    pcm.PortIn(static_cast<uint16_t>(base + kUartData));
+  }
+  PicEndOfInterrupt(pcm, m.port.irq);
+  m.start.savedIrqVector = UartInstall(
+      pcm, base, m.port.irq, [&m](pc::Regs&) { SerialReceiveHandler(m.machine, m.port, m.rx); },
+      0x01);
+}
+
+void WaitForBoard(Monitor& m) {
+  m.start.tryCounter = 0;
+  for (;;) {
+    // As in the terminal loop, the flag is cleared first so no late byte is left unread.
+    if (m.rx.RxPending || RxUnread(m.rx) > 0) {
+      m.rx.RxPending = 0;
+      int b;
+      while ((b = TakeRxByte(m.machine, m.port, m.rx)) >= 0) {
+        if (b == 7) m.term.BoardReady = 1;
+      }
+    }
+    if (m.ticks.WaitTicks == 0) {
+      const uint8_t esc = 27;
+      SendBytes(m.machine, m.port.base, m.ticks, &esc, 1);
+      ++m.start.tryCounter;
+      m.ticks.WaitTicks = 10;
+    }
+    if (m.start.tryCounter > kMaxEscTries || m.term.BoardReady) return;
+    m.machine.Idle();
+  }
+}
+
+void Greet(Monitor& m) {
+  if (!m.term.BoardReady) {
+    ShowMessageBox(m, 2001);
+    ClearMonitorWindow(m);
+    PrintMessage(m, 2001);
+    m.console.Print("\r\n");
+    PrintMessage(m, 10102);
+    return;
+  }
+  ClearMonitorWindow(m);
+  PrintFormat(
+      m, GetMessage(m, 20001),
+      {FormatArg(m.setup.ComPort), FormatArg(m.setup.BaudRate), FormatArg(m.start.VersionText)});
+  if (m.setup.PatchCasInOut != 0) SendPatchSequence(m);
+}
+
+}  // namespace
+
+int ReadCommandLine(Monitor& m, int argc, const char* const* argv) {
+  if (argc > 2) {
+    Stdout(m, "ERROR: to many parameters\n\r");
+    return 1;
+  }
+  if (argc == 2) {
+    if (CheckFileName(argv[1]) != 0) {
+      Stdout(m, "ERROR: wrong format of filename\n\r");
+      return 1;
+    }
+    std::snprintf(m.start.SetupFileName, kSetupFileNameSize, "%s", argv[1]);
+  } else {
+    std::snprintf(m.start.SetupFileName, kSetupFileNameSize, "%s", kDefaultSetupFileName);
+  }
+  return 0;
+}
+
+StartResult StartMonitor(Monitor& m) {
+  CurrentDirectory(m, m.start.StartDirectory, kPathSize);
+  m.console.SetWindow(1, 1, 80, 25);
+  m.console.ClearWindow();
+  Stdout(m, "VEK-Monitor\n\r");
+  ResetStartMembers(m);
+  SetDefaultSetup(m.setup);
+  if (FileExists(m, m.start.SetupFileName) == 0) {
+    ReadSetupFile(m, m.start.SetupFileName);
+  } else {
+    Stdout(m, "ERROR: setupfile not found, set default value\n\r");
+    Stdout(m, "<press any key to continue>\n\r");
+    m.console.ReadKey();
+    if (m.console.KeyWaiting()) m.console.ReadKey();  // the scan code of an extended key
+  }
+  m.start.VersionText = kVersionText;
+  m.TransferFileName[0] = 0;
+  if (!BuildLanguagePaths(m)) {
+    Stdout(m, "ERROR: pathname to long");
+    return StartResult::Ended;
+  }
+  m.start.ActivePrinterPort = m.setup.PrinterPort;
+  if (!LanguageFilesPresent(m)) return StartResult::Ended;
+
+  SetTickTimer(m.machine, m.ticks, m.tick, true);
+  std::snprintf(m.start.menuLineText, kPathSize, "%s", GetMessage(m, 30000));
+  ClearMonitorScreen(m, true);
+  ShowStartScreen(m);
+
+  m.port.irq = m.setup.ComIrq;
+  m.port.base = ComPortBase(m.machine, m.setup.ComPort);
+  if (m.port.base != 0) {
+    SetUpSerialPort(m);
+    WaitForBoard(m);
+  }
+  Greet(m);
+  return m.term.KeyCode == kKeyF10 ? StartResult::ShutdownRequested : StartResult::EnterLoop;
+}
+
+void ReleasePort(Monitor& m) {
+  if (m.port.base == 0) return;
+  UartUninstall(m.machine, m.port.base, m.port.irq, m.start.savedIrqVector);
+  m.start.savedIrqVector = nullptr;
+}
+
+void RestartMonitor(Monitor& m) {
+  m.console.SetWindow(1, 1, 80, 25);
+  m.console.ClearWindow();
+  ReleasePort(m);
+  SetTickTimer(m.machine, m.ticks, m.tick, false);
+}
+
+void ShutdownMonitor(Monitor& m) {
+  if (m.port.base != 0) {
+    const uint8_t esc = 27;
+    SendBytes(m.machine, m.port.base, m.ticks, &esc, 1);
+    ReleasePort(m);
+  }
+  pc::Regs r;
+  r.set_ah(0x0E);
+  r.set_dl(static_cast<uint8_t>((m.start.StartDirectory[0] | 0x20) - 'a'));
+  m.machine.Int86(0x21, r);
+  ClearMonitorScreen(m, false);
+  m.console.SetBackgroundColour(0);
+  m.console.SetTextColour(7);
+  m.console.ClearWindow();
+  SetTickTimer(m.machine, m.ticks, m.tick, false);
+}
+
+int RunMonitorProgram(Monitor& m, int argc, const char* const* argv) {
+  if (const int status = ReadCommandLine(m, argc, argv)) return status;
+  for (;;) {
+    switch (StartMonitor(m)) {
+      case StartResult::Ended:
+        return 1;
+      case StartResult::ShutdownRequested:
+        ShutdownMonitor(m);
+        return 0;
+      case StartResult::EnterLoop:
+        break;
+    }
+    if (RunTerminalLoop(m) == LoopExit::Shutdown) {
+      ShutdownMonitor(m);
+      return 0;
+    }
+    RestartMonitor(m);
+  }
+}
+
+}  // namespace vekmon

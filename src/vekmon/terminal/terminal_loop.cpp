@@ -1,0 +1,257 @@
+#include "vekmon/terminal/terminal_loop.h"
+
+#include <cstring>
+
+#include "vekmon/files/hex_capture.h"
+#include "vekmon/files/hex_send.h"
+#include "vekmon/files/message_file.h"
+#include "vekmon/screens/monitor_screen.h"
+#include "vekmon/serial/sender.h"
+#include "vekmon/terminal/board_sequences.h"
+#include "vekmon/terminal/key_step.h"
+
+namespace vekmon {
+
+namespace {
+
+bool LineHas(const TerminalState& t, const char* text) {
+  return std::strstr(reinterpret_cast<const char*>(t.CurrentLine), text) != nullptr;
+}
+
+void CollectByte(TerminalState& t, uint8_t b) {
+  if (b == 8) {
+    if (t.LineLength > 0) --t.LineLength;
+  } else if (t.LineLength < kCurrentLineSize - 1) {
+    // Bytes beyond the line's room are still shown, but not kept.
+    t.CurrentLine[t.LineLength++] = b;
+  }
+  t.CurrentLine[t.LineLength] = 0;
+}
+
+void RecognisePrompt(TerminalState& t) {
+  if (t.EditMode != 0) return;
+  if (LineHas(t, "KMD >")) t.BoardMode = kModeCommand;
+  if (LineHas(t, "KMD+>")) t.BoardMode = kModeCommandPlus;
+  if (LineHas(t, "SPS>")) t.BoardMode = kModeSps;
+  if (t.CurrentLine[0] == '>') t.BoardMode = kModeGreater;
+}
+
+void ClearScreenByte(Monitor& m) {
+  TerminalState& t = m.term;
+  if (t.MenuState != 0) return;
+  ClearMonitorWindow(m);
+  if (t.SeenCtrlA == 0 && t.EditMode == 1) {
+    if (t.PrintState == 3) {
+      t.PrintState = 0;
+    } else if (t.PrintState == 2) {
+      t.PrintState = 3;
+      t.LineLength = 0;
+      t.CurrentLine[0] = 0;
+    }
+  }
+}
+
+void SendCarriageReturn(Monitor& m) {
+  const uint8_t cr = 13;
+  SendBytes(m.machine, m.port.base, m.ticks, &cr, 1);
+}
+
+void StartTransfersOfLine(Monitor& m) {
+  TerminalState& t = m.term;
+  switch (t.BoardMode) {
+    case kModeCommand:
+      if (LineHas(t, "KMD >")) {
+        if (LineHas(t, "SAVE")) {
+          t.PendingTransfer = 1;
+        } else if (LineHas(t, "LOAD")) {
+          t.PendingTransfer = 2;
+          t.TransferState = 1;
+          SendCarriageReturn(m);
+        }
+      }
+      if (LineHas(t, "RESET")) {
+        t.TransferState = 0;
+        t.PendingTransfer = 0;
+        SendPatchSequence(m);
+      }
+      break;
+    case kModeGreater:
+      if (LineHas(t, "SAVE")) RunCapture(m);
+      if (LineHas(t, "LOAD")) RunSend(m);
+      break;
+    case kModeSps:
+      if (LineHas(t, "SPS>")) {
+        if (LineHas(t, "WRITE")) RunCapture(m);
+        if (LineHas(t, "READ")) RunSend(m);
+      }
+      break;
+    case kModeEditBuffer:
+      if (!LineHas(t, "<")) {
+        if (LineHas(t, "> SAVE")) RunCapture(m);
+        if (LineHas(t, "> LOAD")) RunSend(m);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void CopyLineToPrinter(Monitor& m) {
+  TerminalState& t = m.term;
+  if (m.start.ActivePrinterPort == 0 || !(m.PrinterEcho || t.PrintState == 3) ||
+      t.TransferState != 0 || t.MenuState != 0) {
+    return;
+  }
+  if (LineHas(t, "==> SPACE") && t.EditMode == 0) {
+    t.CurrentLine[0] = '\n';
+    t.CurrentLine[1] = '\r';
+    t.CurrentLine[2] = 0;
+    t.LineLength = 2;
+  }
+  const int16_t status = PrintLineToPrinter(m, reinterpret_cast<const char*>(t.CurrentLine));
+  if (status != 0) ShowMessageBox(m, status);
+}
+
+void EndOfLine(Monitor& m) {
+  TerminalState& t = m.term;
+  if (LineHas(t, "EDIT-BUFFER")) {
+    t.BoardMode = kModeEditBuffer;
+    t.EditMode = 1;
+    t.MenuState = t.PrintState = 0;
+    t.SeenCtrlF = t.SeenCtrlZ = t.SeenCtrlB = t.SeenCtrlG = t.SeenCtrlA = 0;
+  }
+  StartTransfersOfLine(m);
+  if (t.PendingTransfer == 1 && LineHas(t, "STOP")) {
+    t.PendingTransfer = 0;
+    RunCapture(m);
+  } else if (t.PendingTransfer == 2 && LineHas(t, "START")) {
+    t.PendingTransfer = 0;
+    RunSend(m);
+  }
+  CopyLineToPrinter(m);
+  t.LineLength = 0;
+  t.CurrentLine[0] = 0;
+}
+
+bool IsMenuLetter(int16_t key) {
+  switch (key) {
+    case 'S':
+    case 's':
+    case 'L':
+    case 'l':
+    case 'E':
+    case 'e':
+      return true;
+    default:
+      return false;
+  }
+}
+
+void SendGated(Monitor& m, uint8_t byte) {
+  if (m.ticks.WaitTicks != 0 || !m.term.BoardReady) return;
+  SendBytes(m.machine, m.port.base, m.ticks, &byte, 1);
+  m.ticks.WaitTicks = 3;
+}
+
+// The board asked for its save/load device after the local prompt: answer "C" and the letter.
+void AnswerMenu(Monitor& m) {
+  SendGated(m, 'C');
+  int16_t key;
+  while (!IsMenuLetter(key = PollKey(m))) {
+    if (key == 0) m.machine.Idle();
+  }
+  SendGated(m, static_cast<uint8_t>(key));
+  m.term.MenuState = 2;
+}
+
+void ShowByte(Monitor& m, uint8_t b) {
+  TerminalState& t = m.term;
+  if (b == '>' && t.MenuState == 2) {
+    t.MenuState = 0;
+    m.console.GoTo(m.console.WhereColumn() - 1, m.console.WhereRow());
+  } else if (b == '>' && t.MenuState == 1) {
+    AnswerMenu(m);
+    return;
+  }
+  if (t.TransferState == 0 && t.MenuState == 0) m.console.PutChar(b);
+}
+
+}  // namespace
+
+void ProcessReceivedByte(Monitor& m, uint8_t b) {
+  TerminalState& t = m.term;
+  console::Console& con = m.console;
+  t.currentByte = b;
+  CollectByte(t, b);
+  RecognisePrompt(t);
+  switch (b) {
+    case 7:
+      if (m.setup.BeepOnEsc == 1) con.PutChar(7);
+      return;
+    case 11:
+      con.GoTo(con.WhereColumn(), con.WhereRow() - 1);
+      return;
+    case 12:
+      con.GoTo(con.WhereColumn() + 1, con.WhereRow());
+      return;
+    case 22:
+      if (con.WhereRow() == 24) {
+        con.PutChar('\n');
+      } else {
+        con.GoTo(con.WhereColumn(), con.WhereRow() + 1);
+      }
+      return;
+    case 123:
+      con.GoTo(con.WhereColumn() - 1, con.WhereRow());
+      return;
+    case 126:
+      con.ClearToEndOfLine();
+      return;
+    case 26:
+      ClearScreenByte(m);
+      return;
+    case 13:
+      EndOfLine(m);
+      break;
+    default:
+      break;
+  }
+  ShowByte(m, b);
+}
+
+bool RunTerminalPass(Monitor& m, LoopExit& exit) {
+  switch (RunKeyStep(m)) {
+    case KeyStepResult::Restart:
+      exit = LoopExit::Restart;
+      return false;
+    case KeyStepResult::Shutdown:
+      exit = LoopExit::Shutdown;
+      return false;
+    case KeyStepResult::ReceiveSkipped:
+      return true;
+    case KeyStepResult::Continue:
+      break;
+  }
+  const bool hadKey = m.term.KeyCode != 0;
+  // The flag is cleared before the bytes are taken, and unread bytes count even without it, so a
+  // byte that arrives just after the last one taken is never left waiting for the next.
+  if (m.rx.RxPending || RxUnread(m.rx) > 0) {
+    m.rx.RxPending = 0;
+    int b;
+    while ((b = TakeRxByte(m.machine, m.port, m.rx)) >= 0) {
+      ProcessReceivedByte(m, static_cast<uint8_t>(b));
+    }
+  } else if (!hadKey) {
+    m.machine.Idle();  // nothing typed, nothing received: wait for either
+  }
+  return true;
+}
+
+LoopExit RunTerminalLoop(Monitor& m) {
+  LoopExit exit = LoopExit::Shutdown;
+  while (RunTerminalPass(m, exit)) {
+  }
+  return exit;
+}
+
+}  // namespace vekmon
