@@ -201,7 +201,7 @@ bool Editor::Save() {
     ShowMessageBox(m_, 103);
     return backToEditing();
   }
-  std::snprintf(m_.start.SetupFileName, kSetupFileNameSize, "%s", fileName);
+  std::snprintf(m_.start.SetupFileName, kSetupFileNameSize, "%.12s", fileName);
   return true;
 }
 
