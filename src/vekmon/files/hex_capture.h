@@ -8,8 +8,9 @@
 
 namespace vekmon {
 
-// Asks for the PC file name; 0 with TransferFileName set, 27 on ESC, else a message number.
-int16_t PromptFileName(Monitor& m, int16_t promptMessage);
+// Asks for the PC file name at `column` of the current row; 0 with TransferFileName valid,
+// 27 on ESC.
+int16_t PromptFileName(Monitor& m, int column);
 // 0 when the record (from its ":" up to the line end) has a correct checksum.
 int16_t HexRecordBad(const char* record);
 int16_t CaptureHexFile(Monitor& m);

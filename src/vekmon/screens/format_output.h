@@ -2,20 +2,14 @@
 // help line as a format, so a conversion without an argument must print nothing.
 #pragma once
 
-#include <cstdint>
 #include <initializer_list>
 
+#include "dosrt/format.h"
 #include "vekmon/terminal/monitor.h"
 
 namespace vekmon {
 
-struct FormatArg {
-  FormatArg(int value) : isText(false), number(value) {}
-  FormatArg(const char* value) : isText(true), text(value) {}
-  bool isText;
-  long number = 0;
-  const char* text = nullptr;
-};
+using FormatArg = dosrt::Arg;
 
 void PrintFormat(Monitor& m, const char* format, std::initializer_list<FormatArg> args = {});
 

@@ -1,0 +1,152 @@
+#include "dosrt/format.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace dosrt {
+
+namespace {
+
+struct Spec {
+  std::string flags;
+  int width = -1;
+  int precision = -1;
+  char size = 0;  // 'h', 'l' or 0
+  char conversion = 0;
+};
+
+class ArgReader {
+ public:
+  explicit ArgReader(std::initializer_list<Arg> args) : args_(args) {}
+  const Arg* Next() { return next_ < args_.size() ? &args_.begin()[next_++] : nullptr; }
+
+ private:
+  std::initializer_list<Arg> args_;
+  size_t next_ = 0;
+};
+
+// Width or precision: digits, or * taken from the arguments (none there: not given).
+int ReadCount(std::string_view f, size_t& at, ArgReader& args, bool& negative) {
+  negative = false;
+  if (at < f.size() && f[at] == '*') {
+    ++at;
+    const Arg* arg = args.Next();
+    if (!arg || arg->kind() != Arg::Kind::Integer) return -1;
+    const int value = static_cast<int16_t>(arg->integer());
+    negative = value < 0;
+    return negative ? -value : value;
+  }
+  if (at >= f.size() || f[at] < '0' || f[at] > '9') return -1;
+  int value = 0;
+  while (at < f.size() && f[at] >= '0' && f[at] <= '9')
+    value = value * 10 + (f[at++] - '0');
+  return value;
+}
+
+std::string HostSpec(const Spec& spec, const char* length, char conversion) {
+  std::string out = "%" + spec.flags;
+  if (spec.width >= 0) out += std::to_string(spec.width);
+  if (spec.precision >= 0) out += "." + std::to_string(spec.precision);
+  return out + length + conversion;
+}
+
+template <class T>
+void Append(std::string& out, const std::string& spec, T value) {
+  std::vector<char> buffer(64 + spec.size());
+  int n = std::snprintf(buffer.data(), buffer.size(), spec.c_str(), value);
+  if (n < 0) return;
+  if (static_cast<size_t>(n) >= buffer.size()) {
+    buffer.resize(static_cast<size_t>(n) + 1);
+    n = std::snprintf(buffer.data(), buffer.size(), spec.c_str(), value);
+  }
+  out.append(buffer.data(), static_cast<size_t>(n));
+}
+
+void Convert(std::string& out, const Spec& spec, const Arg& arg) {
+  const bool isLong = spec.size == 'l';
+  switch (spec.conversion) {
+    case 'd':
+    case 'i': {
+      if (arg.kind() != Arg::Kind::Integer) return;
+      const long long v =
+          isLong ? static_cast<int32_t>(arg.integer()) : static_cast<int16_t>(arg.integer());
+      return Append(out, HostSpec(spec, "ll", 'd'), v);
+    }
+    case 'u':
+    case 'x':
+    case 'X':
+    case 'o': {
+      if (arg.kind() != Arg::Kind::Integer) return;
+      const unsigned long long v =
+          isLong ? static_cast<uint32_t>(arg.integer()) : static_cast<uint16_t>(arg.integer());
+      return Append(out, HostSpec(spec, "ll", spec.conversion), v);
+    }
+    case 'c':
+      if (arg.kind() != Arg::Kind::Integer) return;
+      return Append(out, HostSpec(spec, "", 'c'), static_cast<int>(arg.integer() & 0xFF));
+    case 's':
+      if (arg.kind() != Arg::Kind::Text) return;
+      return Append(out, HostSpec(spec, "", 's'), arg.text() ? arg.text() : "(null)");
+    case 'e':
+    case 'E':
+    case 'f':
+    case 'g':
+    case 'G': {
+      const double v = arg.kind() == Arg::Kind::Real      ? arg.real()
+                       : arg.kind() == Arg::Kind::Integer ? static_cast<double>(arg.integer())
+                                                          : 0.0;
+      return Append(out, HostSpec(spec, "", spec.conversion), v);
+    }
+    default:
+      return;
+  }
+}
+
+// Parses one conversion after its '%'; false when the text ends inside it.
+bool ParseSpec(std::string_view f, size_t& at, ArgReader& args, Spec& spec) {
+  while (at < f.size() && std::string_view("-+ #0").find(f[at]) != std::string_view::npos)
+    spec.flags += f[at++];
+  bool negative = false;
+  spec.width = ReadCount(f, at, args, negative);
+  if (negative) spec.flags += '-';
+  if (at < f.size() && f[at] == '.') {
+    ++at;
+    spec.precision = ReadCount(f, at, args, negative);
+    if (spec.precision < 0 && !negative) spec.precision = 0;
+    if (negative) spec.precision = -1;
+  }
+  while (at < f.size() &&
+         (f[at] == 'h' || f[at] == 'l' || f[at] == 'L' || f[at] == 'N' || f[at] == 'F')) {
+    if (f[at] == 'h' || f[at] == 'l') spec.size = f[at];
+    ++at;
+  }
+  if (at >= f.size()) return false;
+  spec.conversion = f[at++];
+  return true;
+}
+
+}  // namespace
+
+std::string Format(std::string_view format, std::initializer_list<Arg> args) {
+  std::string out;
+  ArgReader reader(args);
+  size_t at = 0;
+  while (at < format.size()) {
+    const char c = format[at++];
+    if (c != '%') {
+      out += c;
+      continue;
+    }
+    if (at < format.size() && format[at] == '%') {
+      out += '%';
+      ++at;
+      continue;
+    }
+    Spec spec;
+    if (!ParseSpec(format, at, reader, spec)) break;
+    if (const Arg* arg = reader.Next()) Convert(out, spec, *arg);
+  }
+  return out;
+}
+
+}  // namespace dosrt

@@ -1,0 +1,56 @@
+// The host calls of the DOS file services, behind one seam so that a test can make a write
+// fail with EROFS, ENOSPC or EIO. Calls return a result >= 0 or a negative errno.
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace pc {
+
+class HostFileIo {
+ public:
+  virtual ~HostFileIo() = default;
+  virtual int Open(const std::string& path, int flags, mode_t mode) = 0;
+  virtual ssize_t Read(int fd, void* buffer, size_t count) = 0;
+  virtual ssize_t Write(int fd, const void* buffer, size_t count) = 0;
+  virtual int Close(int fd) = 0;
+  virtual off_t Seek(int fd, off_t offset, int whence) = 0;
+  virtual int Truncate(int fd, off_t length) = 0;
+  virtual int Unlink(const std::string& path) = 0;
+  virtual int Rename(const std::string& from, const std::string& to) = 0;
+  virtual int MakeDir(const std::string& path) = 0;
+  virtual int RemoveDir(const std::string& path) = 0;
+  virtual int Stat(const std::string& path, struct stat& info) = 0;
+  virtual int Lstat(const std::string& path, struct stat& info) = 0;
+  virtual int Chmod(const std::string& path, mode_t mode) = 0;
+  // The names in a directory, without "." and "..".
+  virtual int ListDir(const std::string& path, std::vector<std::string>& names) = 0;
+  // The canonical path (symbolic links followed), for the containment test.
+  virtual int RealPath(const std::string& path, std::string& resolved) = 0;
+};
+
+// The real file system.
+class PosixFileIo : public HostFileIo {
+ public:
+  int Open(const std::string& path, int flags, mode_t mode) override;
+  ssize_t Read(int fd, void* buffer, size_t count) override;
+  ssize_t Write(int fd, const void* buffer, size_t count) override;
+  int Close(int fd) override;
+  off_t Seek(int fd, off_t offset, int whence) override;
+  int Truncate(int fd, off_t length) override;
+  int Unlink(const std::string& path) override;
+  int Rename(const std::string& from, const std::string& to) override;
+  int MakeDir(const std::string& path) override;
+  int RemoveDir(const std::string& path) override;
+  int Stat(const std::string& path, struct stat& info) override;
+  int Lstat(const std::string& path, struct stat& info) override;
+  int Chmod(const std::string& path, mode_t mode) override;
+  int ListDir(const std::string& path, std::vector<std::string>& names) override;
+  int RealPath(const std::string& path, std::string& resolved) override;
+};
+
+}  // namespace pc

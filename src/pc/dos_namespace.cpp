@@ -1,0 +1,143 @@
+#include "pc/dos_namespace.h"
+
+#include "pc/dos_error_codes.h"
+#include "pc/dos_names.h"
+
+namespace pc {
+
+namespace {
+
+bool Within(const std::string& path, const std::string& root) {
+  if (root.empty()) return false;
+  return path == root || (path.compare(0, root.size(), root) == 0 && path[root.size()] == '/');
+}
+
+const DosDirEntry* Lookup(const std::vector<DosDirEntry>& entries, const std::string& name) {
+  for (const DosDirEntry& e : entries) {
+    if (DosEqual(e.dosName, name)) return &e;
+  }
+  // A program may also name a host file by its own name (a long name typed by the user).
+  for (const DosDirEntry& e : entries) {
+    if (DosEqual(e.hostName, name)) return &e;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+uint8_t DosDirEntry::Attributes() const {
+  uint8_t attr = 0;
+  if (S_ISDIR(info.st_mode)) {
+    attr |= kAttrDirectory;
+  } else {
+    attr |= kAttrArchive;
+  }
+  if (fromOverlay || !(info.st_mode & S_IWUSR)) attr |= kAttrReadOnly;
+  if (!hostName.empty() && hostName[0] == '.') attr |= kAttrHidden;
+  return attr;
+}
+
+bool DosNamespace::DriveMissing(int drive) {
+  const Drive* d = drives_.Get(drive);
+  struct stat info {};
+  return !d || io_.Stat(d->hostRoot, info) < 0 || !S_ISDIR(info.st_mode);
+}
+
+// A symbolic link counts only when it points back inside the drive or the overlay.
+bool DosNamespace::Contained(const std::string& hostPath, const DosDirPlace& place) {
+  std::string canonical;
+  if (io_.RealPath(hostPath, canonical) < 0) return false;
+  return Within(canonical, place.root) || Within(canonical, place.overlayRoot);
+}
+
+void DosNamespace::AddEntries(const DosDirPlace& place, const std::string& dir, bool fromOverlay,
+                              std::vector<DosDirEntry>& entries) {
+  std::vector<std::string> names;
+  if (io_.ListDir(dir, names) < 0) return;
+  const size_t realCount = entries.size();
+  for (const std::string& name : names) {
+    bool shadowed = false;
+    for (size_t i = 0; i < realCount && !shadowed; ++i)
+      shadowed = DosEqual(entries[i].hostName, name);
+    if (shadowed) continue;
+    DosDirEntry entry;
+    entry.hostName = name;
+    entry.hostPath = dir + "/" + name;
+    entry.fromOverlay = fromOverlay;
+    struct stat link {};
+    if (io_.Lstat(entry.hostPath, link) < 0) continue;
+    if (S_ISLNK(link.st_mode) && !Contained(entry.hostPath, place)) continue;
+    if (io_.Stat(entry.hostPath, entry.info) < 0) continue;
+    entries.push_back(std::move(entry));
+  }
+}
+
+std::vector<DosDirEntry> DosNamespace::List(const DosDirPlace& place) {
+  std::vector<DosDirEntry> entries;
+  if (place.realExists) AddEntries(place, place.real, false, entries);
+  if (!place.overlay.empty()) AddEntries(place, place.overlay, true, entries);
+  std::vector<std::string> hostNames;
+  for (const DosDirEntry& e : entries)
+    hostNames.push_back(e.hostName);
+  const std::vector<std::string> dosNames = DosNamesFor(hostNames);
+  for (size_t i = 0; i < entries.size(); ++i)
+    entries[i].dosName = dosNames[i];
+  return entries;
+}
+
+uint16_t DosNamespace::FindDir(int drive, const std::vector<std::string>& parts, DosDirPlace& place,
+                               std::vector<std::string>* dosParts) {
+  const Drive* d = drives_.Get(drive);
+  if (!d) return kDosInvalidDrive;
+  place = DosDirPlace{};
+  place.root = d->hostRoot;
+  place.real = d->hostRoot;
+  place.realExists = true;
+  if (drive == kDriveC && !drives_.overlay().empty()) {
+    io_.RealPath(drives_.overlay(), place.overlayRoot);
+    place.overlay = place.overlayRoot;
+  }
+  if (dosParts) dosParts->clear();
+  for (const std::string& part : parts) {
+    const std::vector<DosDirEntry> entries = List(place);
+    const DosDirEntry* e = Lookup(entries, part);
+    if (!e || !S_ISDIR(e->info.st_mode)) return kDosPathNotFound;
+    std::string overlay;
+    if (!place.overlay.empty()) {
+      struct stat info {};
+      const std::string twin = place.overlay + "/" + e->hostName;
+      if (io_.Stat(twin, info) == 0 && S_ISDIR(info.st_mode)) overlay = twin;
+    }
+    place.real = place.real + "/" + e->hostName;
+    place.realExists = place.realExists && !e->fromOverlay;
+    place.overlay = overlay;
+    if (dosParts) dosParts->push_back(e->dosName);
+  }
+  return 0;
+}
+
+uint16_t DosNamespace::Resolve(const DosPath& path, ResolvedPath& resolved) {
+  resolved = ResolvedPath{};
+  if (path.parts.empty()) {
+    const uint16_t error = FindDir(path.drive, {}, resolved.parent);
+    if (error) return error;
+    resolved.exists = true;
+    resolved.entry.hostPath = resolved.parent.real;
+    resolved.entry.info.st_mode = S_IFDIR | 0755;
+    return 0;
+  }
+  const std::vector<std::string> dirParts(path.parts.begin(), path.parts.end() - 1);
+  const uint16_t error = FindDir(path.drive, dirParts, resolved.parent, &resolved.dosParts);
+  if (error) return error;
+  const std::vector<DosDirEntry> entries = List(resolved.parent);
+  const DosDirEntry* e = Lookup(entries, path.parts.back());
+  resolved.name = e ? e->dosName : path.parts.back();
+  resolved.dosParts.push_back(resolved.name);
+  if (e) {
+    resolved.exists = true;
+    resolved.entry = *e;
+  }
+  return 0;
+}
+
+}  // namespace pc

@@ -1,0 +1,75 @@
+// The DOS view of the drives' host directories: listing a directory with DOS names (aliases
+// for names that are not 8.3, the data overlay beneath C: merged in) and resolving a DOS path
+// to a host path. Nothing it returns lies outside a drive's directory or the overlay.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pc/dos_drives.h"
+#include "pc/dos_host_io.h"
+#include "pc/dos_paths.h"
+
+namespace pc {
+
+struct DosDirEntry {
+  std::string hostName;
+  std::string dosName;
+  // Where the entry is on the host: in the real directory, or in the overlay.
+  std::string hostPath;
+  bool fromOverlay = false;
+  struct stat info {};
+  uint8_t Attributes() const;
+};
+
+// A directory of the DOS view: its real host directory (which may not exist when only the
+// overlay has it) and its place in the overlay, if any.
+struct DosDirPlace {
+  // The drive's host directory and the overlay's, which no entry may leave.
+  std::string root;
+  std::string overlayRoot;
+  std::string real;
+  std::string overlay;
+  bool realExists = false;
+};
+
+struct ResolvedPath {
+  DosDirPlace parent;
+  // The last name as DOS shows it (the entry's DOS name when it exists, else as typed).
+  std::string name;
+  std::vector<std::string> dosParts;
+  bool exists = false;
+  DosDirEntry entry;
+  // Where a new file of this name is created: always in the real directory.
+  std::string RealPath() const { return parent.real + "/" + (exists ? entry.hostName : name); }
+};
+
+class DosNamespace {
+ public:
+  DosNamespace(DriveTable& drives, HostFileIo& io) : drives_(drives), io_(io) {}
+
+  DriveTable& drives() { return drives_; }
+  HostFileIo& io() { return io_; }
+
+  // 0, kDosInvalidDrive or kDosPathNotFound. The root of a drive with an overlay (C:) merges.
+  uint16_t FindDir(int drive, const std::vector<std::string>& parts, DosDirPlace& place,
+                   std::vector<std::string>* dosParts = nullptr);
+  std::vector<DosDirEntry> List(const DosDirPlace& place);
+  // The parent must exist (else kDosPathNotFound); the last name need not.
+  uint16_t Resolve(const DosPath& path, ResolvedPath& resolved);
+  // The drive's host directory is gone (a removed medium).
+  bool DriveMissing(int drive);
+
+ private:
+  bool Contained(const std::string& hostPath, const DosDirPlace& place);
+  void AddEntries(const DosDirPlace& place, const std::string& dir, bool fromOverlay,
+                  std::vector<DosDirEntry>& entries);
+
+  DriveTable& drives_;
+  HostFileIo& io_;
+};
+
+}  // namespace pc

@@ -1,0 +1,420 @@
+#include "pc/uart16550.h"
+
+#include "pc/bios_data_area.h"
+#include "pc/machine.h"
+
+namespace pc {
+
+namespace {
+
+constexpr uint8_t kLcrDlab = 0x80;
+constexpr uint8_t kMcrDtr = 0x01;
+constexpr uint8_t kMcrRts = 0x02;
+constexpr uint8_t kMcrOut1 = 0x04;
+constexpr uint8_t kMcrOut2 = 0x08;
+constexpr uint8_t kLsrDataReady = 0x01;
+constexpr uint8_t kLsrOverrun = 0x02;
+constexpr uint8_t kLsrThrEmpty = 0x20;
+constexpr uint8_t kLsrTxEmpty = 0x40;
+constexpr uint8_t kIirNone = 0x01;
+constexpr uint8_t kIirModem = 0x00;
+constexpr uint8_t kIirThre = 0x02;
+constexpr uint8_t kIirData = 0x04;
+constexpr uint8_t kIirLine = 0x06;
+constexpr uint8_t kIirTimeout = 0x0C;
+constexpr uint8_t kIirFifoBits = 0xC0;
+
+// Bit times in halves: 1.5 stop bits with 5 data bits and "2" stop bits.
+int64_t HalfBits(int dataBits, bool parity, bool twoStop) {
+  const int halfStop = twoStop ? (dataBits == 5 ? 3 : 4) : 2;
+  return 2 * (1 + dataBits + (parity ? 1 : 0)) + halfStop;
+}
+
+}  // namespace
+
+Nanos CharacterTime(uint32_t divisor, uint8_t lcr) {
+  const int64_t d = divisor == 0 ? 65536 : divisor;
+  const int64_t halves = HalfBits(5 + (lcr & 0x03), lcr & 0x08, lcr & 0x04);
+  return halves * d * kSecond / (2 * kUartBaseRate);
+}
+
+Nanos CharacterTime(const LineFormat& format) {
+  const int64_t halves = HalfBits(format.dataBits, format.parity != 'N', format.stopBits == 2);
+  if (format.baud == 0) return halves * 65536 * kSecond / (2 * kUartBaseRate);
+  return halves * kSecond / (2 * static_cast<int64_t>(format.baud));
+}
+
+Uart16550::Uart16550(Machine& machine, int com)
+    : Uart16550(machine, com, kComPorts[(com - 1) & 3].base, kComPorts[(com - 1) & 3].irq) {}
+
+Uart16550::Uart16550(Machine& machine, int com, uint16_t base, int irq)
+    : machine_(machine), com_(com), base_(base), irq_(irq) {}
+
+Uart16550::~Uart16550() {
+  machine_.scheduler().Cancel(shiftEvent_);
+  machine_.scheduler().Cancel(timeoutEvent_);
+  if (lineHigh_) machine_.pic().SetLine(irq_, false);
+  AttachLink(nullptr);
+}
+
+void Uart16550::AttachLink(SerialLink* link) {
+  if (link == link_) return;
+  if (link_) {
+    link_->Connect(nullptr);
+    machine_.io().Release(this);
+  }
+  link_ = link;
+  refused_ = false;
+  if (link_) {
+    machine_.io().Claim(base_, 8, this);
+    link_->Connect(this);
+    sentFormat_ = Format();
+    link_->SetLineFormat(sentFormat_);
+    sentOutputs_ = Outputs();
+    link_->SetModemOutputs(sentOutputs_);
+  }
+  UpdateBiosTable();
+}
+
+// The BIOS lists the ports it found; the equipment word counts them in bits 9-11.
+void Uart16550::UpdateBiosTable() {
+  if (com_ < 1 || com_ > 4) return;
+  Memory& mem = machine_.memory();
+  mem.WriteWord(bda::kSegment, static_cast<uint16_t>(bda::kComBase + 2 * (com_ - 1)),
+                link_ ? base_ : 0);
+  int count = 0;
+  for (int i = 0; i < 4; ++i)
+    count += mem.ReadWord(bda::kSegment, static_cast<uint16_t>(bda::kComBase + 2 * i)) != 0;
+  const uint16_t equipment = mem.ReadWord(bda::kSegment, bda::kEquipment);
+  mem.WriteWord(bda::kSegment, bda::kEquipment,
+                static_cast<uint16_t>((equipment & ~0x0E00) | (count << 9)));
+}
+
+LineFormat Uart16550::Format() const {
+  LineFormat format;
+  format.baud = divisor_ == 0 ? 0 : kUartBaseRate / divisor_;
+  format.dataBits = static_cast<uint8_t>(5 + (lcr_ & 0x03));
+  static constexpr char kParity[4] = {'O', 'E', 'M', 'S'};
+  format.parity = (lcr_ & 0x08) ? kParity[(lcr_ >> 4) & 0x03] : 'N';
+  format.stopBits = (lcr_ & 0x04) ? 2 : 1;
+  return format;
+}
+
+// --- Register access --------------------------------------------------------------------------
+
+uint8_t Uart16550::PortRead(uint16_t port) {
+  const uint8_t value = ReadRegister(static_cast<uint16_t>((port - base_) & 7));
+  UpdateInterrupt();
+  NotifyRoom();
+  return value;
+}
+
+void Uart16550::PortWrite(uint16_t port, uint8_t value) {
+  WriteRegister(static_cast<uint16_t>((port - base_) & 7), value);
+  UpdateInterrupt();
+  NotifyRoom();
+}
+
+uint8_t Uart16550::ReadRegister(uint16_t offset) {
+  const bool dlab = lcr_ & kLcrDlab;
+  switch (offset) {
+    case kUartData:
+      return dlab ? static_cast<uint8_t>(divisor_ & 0xFF) : ReadRbr();
+    case kUartIer:
+      return dlab ? static_cast<uint8_t>(divisor_ >> 8) : ier_;
+    case kUartIir:
+      return ReadIir();
+    case kUartLcr:
+      return lcr_;
+    case kUartMcr:
+      return mcr_;
+    case kUartLsr:
+      return ReadLsr();
+    case kUartMsr:
+      return ReadMsr();
+    default:
+      return scr_;
+  }
+}
+
+void Uart16550::WriteRegister(uint16_t offset, uint8_t value) {
+  const bool dlab = lcr_ & kLcrDlab;
+  switch (offset) {
+    case kUartData:
+      if (dlab) {
+        WriteDivisor(static_cast<uint16_t>((divisor_ & 0xFF00) | value));
+      } else {
+        WriteThr(value);
+      }
+      break;
+    case kUartIer:
+      if (dlab) {
+        WriteDivisor(static_cast<uint16_t>((divisor_ & 0x00FF) | (value << 8)));
+      } else {
+        WriteIer(value);
+      }
+      break;
+    case kUartIir:
+      WriteFcr(value);
+      break;
+    case kUartLcr:
+      WriteLcr(value);
+      break;
+    case kUartMcr:
+      WriteMcr(value);
+      break;
+    case kUartScr:
+      scr_ = value;
+      break;
+    default:
+      break;  // LSR and MSR writes are factory test modes
+  }
+}
+
+uint8_t Uart16550::ReadRbr() {
+  if (rx_.empty()) return lastRbr_;
+  lastRbr_ = rx_.front();
+  rx_.pop_front();
+  timeoutPending_ = false;
+  if (!rx_.empty()) rearm_ = true;
+  RestartTimeout();
+  return lastRbr_;
+}
+
+uint8_t Uart16550::ReadIir() {
+  const uint8_t source = InterruptSource();
+  if (source == kIirThre) threPending_ = false;
+  return static_cast<uint8_t>(source | (FifoEnabled() ? kIirFifoBits : 0));
+}
+
+uint8_t Uart16550::ReadLsr() {
+  const uint8_t value = LineStatus();
+  lsrErrors_ = 0;
+  return value;
+}
+
+uint8_t Uart16550::ReadMsr() {
+  const uint8_t value =
+      static_cast<uint8_t>((inputs_.cts ? 0x10 : 0) | (inputs_.dsr ? 0x20 : 0) |
+                           (inputs_.ri ? 0x40 : 0) | (inputs_.dcd ? 0x80 : 0) | msrDeltas_);
+  msrDeltas_ = 0;
+  return value;
+}
+
+void Uart16550::WriteThr(uint8_t value) {
+  if (FifoEnabled()) {
+    if (tx_.size() < kFifoSize) tx_.push_back(value);  // a full FIFO drops the byte
+  } else if (tx_.empty()) {
+    tx_.push_back(value);
+  } else {
+    tx_.back() = value;  // a THR written before it emptied loses its byte
+  }
+  threPending_ = false;
+  StartTransmitter();
+}
+
+// Enabling the THRE interrupt while THR is empty raises it at once; drivers start sending so.
+void Uart16550::WriteIer(uint8_t value) {
+  const bool wasEnabled = ier_ & 0x02;
+  ier_ = value & 0x0F;
+  if (!wasEnabled && (ier_ & 0x02) && tx_.empty()) threPending_ = true;
+}
+
+// Turning the FIFOs on or off empties both; the clear bits act only with the enable bit set.
+// The shift register keeps its byte either way.
+void Uart16550::WriteFcr(uint8_t value) {
+  const bool on = value & 0x01;
+  const bool txHadBytes = !tx_.empty();
+  if (on != FifoEnabled()) {
+    ClearRxFifo();
+    tx_.clear();
+  }
+  if (on) {
+    if (value & 0x02) ClearRxFifo();
+    if (value & 0x04) tx_.clear();
+  }
+  if (txHadBytes && tx_.empty()) threPending_ = true;
+  fcr_ = on ? (value & 0xC1) : 0;
+}
+
+// The link learns the line format when DLAB is cleared: drivers set the divisor one byte at a
+// time, and the half-written divisor between the two is no rate anybody chose.
+void Uart16550::WriteLcr(uint8_t value) {
+  lcr_ = value;
+  if (!(lcr_ & kLcrDlab)) SendLineFormat();
+}
+
+void Uart16550::WriteDivisor(uint16_t divisor) {
+  divisor_ = divisor;
+}
+
+void Uart16550::WriteMcr(uint8_t value) {
+  mcr_ = value & 0x1F;
+  ApplyModemInputs();
+  SendModemOutputs();
+}
+
+// --- State -------------------------------------------------------------------------------------
+
+size_t Uart16550::TriggerLevel() const {
+  static constexpr size_t kLevels[4] = {1, 4, 8, 14};
+  return kLevels[fcr_ >> 6];
+}
+
+uint8_t Uart16550::LineStatus() const {
+  uint8_t value = lsrErrors_;
+  if (!rx_.empty()) value |= kLsrDataReady;
+  if (tx_.empty()) value |= kLsrThrEmpty;
+  if (tx_.empty() && !shifting_) value |= kLsrTxEmpty;
+  return value;
+}
+
+uint8_t Uart16550::InterruptSource() const {
+  const size_t level = FifoEnabled() ? TriggerLevel() : 1;
+  if ((ier_ & 0x04) && lsrErrors_) return kIirLine;
+  if ((ier_ & 0x01) && !rx_.empty() && rx_.size() >= level) return kIirData;
+  if ((ier_ & 0x01) && timeoutPending_) return kIirTimeout;
+  if ((ier_ & 0x02) && threPending_) return kIirThre;
+  if ((ier_ & 0x08) && msrDeltas_) return kIirModem;
+  return kIirNone;
+}
+
+// --- Transmitter -------------------------------------------------------------------------------
+
+// The next byte moves from THR (or the FIFO) into the shift register as soon as it is free.
+void Uart16550::StartTransmitter() {
+  if (shifting_ || tx_.empty()) return;
+  shiftByte_ = tx_.front();
+  tx_.pop_front();
+  shifting_ = true;
+  shiftEvent_ =
+      machine_.scheduler().Schedule(machine_.Now() + CharacterTime(), [this] { EndOfCharacter(); });
+  if (tx_.empty()) threPending_ = true;
+}
+
+// The last stop bit has left: the byte belongs to the far end (or, in loopback, to our own
+// receiver) only now.
+void Uart16550::EndOfCharacter() {
+  shiftEvent_ = kNoEvent;
+  shifting_ = false;
+  const uint8_t byte = shiftByte_;
+  StartTransmitter();
+  if (Loopback()) {
+    if (!AcceptByte(byte)) {
+      // With the FIFO on the new byte is lost; a 16450-style holding register is overwritten.
+      if (!FifoEnabled()) rx_.back() = byte;
+      lsrErrors_ |= kLsrOverrun;
+    }
+  } else if (link_) {
+    link_->Transmit(byte);
+  }
+  UpdateInterrupt();
+}
+
+// --- Receiver ----------------------------------------------------------------------------------
+
+bool Uart16550::ReceiveByte(uint8_t byte) {
+  if (Loopback()) return true;  // the line input is cut off in loopback: the byte is lost
+  if (!AcceptByte(byte)) {
+    refused_ = true;
+    return false;
+  }
+  UpdateInterrupt();
+  return true;
+}
+
+bool Uart16550::AcceptByte(uint8_t byte) {
+  if (rx_.size() >= RxCapacity()) return false;
+  rx_.push_back(byte);
+  RestartTimeout();
+  return true;
+}
+
+// The time-out indication comes when the FIFO holds data and nothing entered or left it for
+// four character times.
+void Uart16550::RestartTimeout() {
+  machine_.scheduler().Cancel(timeoutEvent_);
+  timeoutEvent_ = kNoEvent;
+  if (!FifoEnabled() || rx_.empty()) return;
+  timeoutEvent_ = machine_.scheduler().Schedule(machine_.Now() + 4 * CharacterTime(), [this] {
+    timeoutEvent_ = kNoEvent;
+    timeoutPending_ = true;
+    UpdateInterrupt();
+  });
+}
+
+void Uart16550::ClearRxFifo() {
+  rx_.clear();
+  timeoutPending_ = false;
+  RestartTimeout();
+}
+
+// The link may offer its held byte from inside this call.
+void Uart16550::NotifyRoom() {
+  if (!refused_ || rx_.size() >= RxCapacity() || !link_) return;
+  refused_ = false;
+  link_->RoomAvailable();
+}
+
+// --- Modem lines -------------------------------------------------------------------------------
+
+void Uart16550::SetModemInputs(const ModemInputs& inputs) {
+  linkInputs_ = inputs;
+  ApplyModemInputs();
+  UpdateInterrupt();
+}
+
+// Loopback feeds RTS to CTS, DTR to DSR, OUT1 to RI and OUT2 to DCD.
+void Uart16550::ApplyModemInputs() {
+  ModemInputs next = linkInputs_;
+  if (Loopback()) {
+    next = {.cts = (mcr_ & kMcrRts) != 0,
+            .dsr = (mcr_ & kMcrDtr) != 0,
+            .ri = (mcr_ & kMcrOut1) != 0,
+            .dcd = (mcr_ & kMcrOut2) != 0};
+  }
+  if (next.cts != inputs_.cts) msrDeltas_ |= 0x01;
+  if (next.dsr != inputs_.dsr) msrDeltas_ |= 0x02;
+  if (inputs_.ri && !next.ri) msrDeltas_ |= 0x04;  // trailing edge of a ring only
+  if (next.dcd != inputs_.dcd) msrDeltas_ |= 0x08;
+  inputs_ = next;
+}
+
+void Uart16550::SendLineFormat() {
+  const LineFormat format = Format();
+  if (!link_ || format == sentFormat_) return;
+  sentFormat_ = format;
+  link_->SetLineFormat(format);
+}
+
+// In loopback the chip holds its modem outputs inactive.
+ModemOutputs Uart16550::Outputs() const {
+  if (Loopback()) return {};
+  return {.dtr = (mcr_ & kMcrDtr) != 0, .rts = (mcr_ & kMcrRts) != 0};
+}
+
+void Uart16550::SendModemOutputs() {
+  const ModemOutputs outputs = Outputs();
+  if (!link_ || outputs == sentOutputs_) return;
+  sentOutputs_ = outputs;
+  link_->SetModemOutputs(outputs);
+}
+
+// --- Interrupt ---------------------------------------------------------------------------------
+
+// The one place that moves the IRQ line. OUT2 gates the UART's interrupt onto the bus. The
+// PIC is edge-triggered, so a read of RBR that leaves data behind drops and raises the line:
+// a handler that takes one byte per interrupt is called again for the next.
+void Uart16550::UpdateInterrupt() {
+  const bool line = !(InterruptSource() & kIirNone) && (mcr_ & kMcrOut2);
+  if (line && lineHigh_ && rearm_) {
+    machine_.pic().SetLine(irq_, false);
+    machine_.pic().SetLine(irq_, true);
+  } else if (line != lineHigh_) {
+    machine_.pic().SetLine(irq_, line);
+  }
+  lineHigh_ = line;
+  rearm_ = false;
+}
+
+}  // namespace pc

@@ -1,0 +1,148 @@
+// The 16550 serial controller of one COM port: its eight registers, 16-byte FIFOs, interrupt
+// sources and character timing. The programs drive it through port I/O and int 14h; its far end
+// is a SerialLink (host device, pty, RFC 2217, the simulated board, a test script).
+#pragma once
+
+#include <cstdint>
+#include <deque>
+
+#include "pc/io_bus.h"
+#include "pc/scheduler.h"
+#include "pc/serial_link.h"
+#include "pc/time.h"
+
+namespace pc {
+
+class Machine;
+
+struct ComPortConfig {
+  uint16_t base;
+  int irq;
+};
+
+// COM1..COM4 at the addresses and IRQs of the PC BIOS.
+constexpr ComPortConfig kComPorts[4] = {{0x3F8, 4}, {0x2F8, 3}, {0x3E8, 4}, {0x2E8, 3}};
+
+// Register offsets from the base.
+constexpr uint16_t kUartData = 0;  // RBR / THR, DLL with DLAB
+constexpr uint16_t kUartIer = 1;   // DLM with DLAB
+constexpr uint16_t kUartIir = 2;   // FCR on write
+constexpr uint16_t kUartLcr = 3;
+constexpr uint16_t kUartMcr = 4;
+constexpr uint16_t kUartLsr = 5;
+constexpr uint16_t kUartMsr = 6;
+constexpr uint16_t kUartScr = 7;
+
+// The 1.8432 MHz clock divided by 16: the rate of divisor 1.
+constexpr uint32_t kUartBaseRate = 115200;
+
+// Time of one character on the line: start bit, data bits, parity and stop bits. `divisor` 0
+// counts as 65536, as the 16-bit counter wraps.
+Nanos CharacterTime(uint32_t divisor, uint8_t lcr);
+// The same for a link's view of the line (its baud is 115200 / divisor).
+Nanos CharacterTime(const LineFormat& format);
+
+class Uart16550 final : public IoDevice, public SerialPort {
+ public:
+  static constexpr size_t kFifoSize = 16;
+
+  // COM `com` (1..4) at its standard base and IRQ, or at any base and IRQ. The machine must
+  // outlive the UART. The port stays absent until a link is attached.
+  Uart16550(Machine& machine, int com);
+  Uart16550(Machine& machine, int com, uint16_t base, int irq);
+  ~Uart16550() override;
+  Uart16550(const Uart16550&) = delete;
+  Uart16550& operator=(const Uart16550&) = delete;
+
+  // With a link the port exists: it answers its ports and its base is in the BIOS data area.
+  // nullptr removes the port again. The UART does not own the link. A byte the link offers
+  // while the receive FIFO is full is refused; RoomAvailable() follows from inside the register
+  // read that made room, and the link may offer the byte again from there.
+  void AttachLink(SerialLink* link);
+  SerialLink* link() const { return link_; }
+
+  uint16_t base() const { return base_; }
+  int irq() const { return irq_; }
+  int com() const { return com_; }
+  LineFormat Format() const;
+  // One character at the current divisor and line control.
+  Nanos CharacterTime() const { return pc::CharacterTime(divisor_, lcr_); }
+
+  // IoDevice
+  uint8_t PortRead(uint16_t port) override;
+  void PortWrite(uint16_t port, uint8_t value) override;
+  // SerialPort
+  bool ReceiveByte(uint8_t byte) override;
+  void SetModemInputs(const ModemInputs& inputs) override;
+
+ private:
+  uint8_t ReadRegister(uint16_t offset);
+  void WriteRegister(uint16_t offset, uint8_t value);
+  uint8_t ReadRbr();
+  uint8_t ReadIir();
+  uint8_t ReadLsr();
+  uint8_t ReadMsr();
+  void WriteThr(uint8_t value);
+  void WriteIer(uint8_t value);
+  void WriteFcr(uint8_t value);
+  void WriteLcr(uint8_t value);
+  void WriteMcr(uint8_t value);
+  void WriteDivisor(uint16_t divisor);
+
+  bool FifoEnabled() const { return fcr_ & 0x01; }
+  bool Loopback() const { return mcr_ & 0x10; }
+  size_t RxCapacity() const { return FifoEnabled() ? kFifoSize : 1; }
+  size_t TriggerLevel() const;
+  uint8_t LineStatus() const;
+  uint8_t InterruptSource() const;
+
+  void StartTransmitter();
+  void EndOfCharacter();
+  // A byte whose stop bit arrived; false when it found no room.
+  bool AcceptByte(uint8_t byte);
+  void RestartTimeout();
+  void ClearRxFifo();
+  void NotifyRoom();
+  void ApplyModemInputs();
+  void SendLineFormat();
+  ModemOutputs Outputs() const;
+  void SendModemOutputs();
+  void UpdateBiosTable();
+  void UpdateInterrupt();
+
+  Machine& machine_;
+  int com_;
+  uint16_t base_;
+  int irq_;
+  SerialLink* link_ = nullptr;
+
+  uint16_t divisor_ = 12;  // left at 9600 8N1 as after the BIOS's start-up
+  uint8_t lcr_ = 0x03;
+  uint8_t ier_ = 0;
+  uint8_t fcr_ = 0;
+  uint8_t mcr_ = 0;
+  uint8_t scr_ = 0;
+  uint8_t lsrErrors_ = 0;  // OE, PE, FE, BI until LSR is read
+  uint8_t msrDeltas_ = 0;  // DCTS, DDSR, TERI, DDCD until MSR is read
+  ModemInputs linkInputs_;
+  ModemInputs inputs_;  // what MSR shows: the link's lines, or MCR in loopback
+
+  std::deque<uint8_t> rx_;
+  uint8_t lastRbr_ = 0;
+  bool refused_ = false;  // a link byte was turned away; tell the link when room appears
+  bool timeoutPending_ = false;
+  EventId timeoutEvent_ = kNoEvent;
+
+  std::deque<uint8_t> tx_;  // THR, or the transmit FIFO
+  bool shifting_ = false;
+  uint8_t shiftByte_ = 0;
+  EventId shiftEvent_ = kNoEvent;
+  bool threPending_ = false;
+
+  bool lineHigh_ = false;
+  bool rearm_ = false;  // RBR was read: a source still pending needs a fresh edge
+  LineFormat sentFormat_;
+  ModemOutputs sentOutputs_;
+};
+
+}  // namespace pc

@@ -1,0 +1,161 @@
+#include "vekmon/files/hex_capture.h"
+
+#include <cstring>
+
+#include "dosrt/stream.h"
+#include "vekmon/files/message_file.h"
+#include "vekmon/screens/format_output.h"
+#include "vekmon/screens/line_input.h"
+#include "vekmon/serial/sender.h"
+#include "vekmon/terminal/key_codes.h"
+#include "vekmon/terminal/key_step.h"
+
+namespace vekmon {
+
+namespace {
+
+constexpr int kFileNameWidth = 12;
+
+// The text view of the receive buffer: from position 0 up to the write index or a zero byte.
+bool RxTextContains(const RxBuffer& rx, const char* text) {
+  const int length =
+      static_cast<int>(strnlen(reinterpret_cast<const char*>(rx.data), rx.writeIndex));
+  const size_t wanted = std::strlen(text);
+  for (int i = 0; i + static_cast<int>(wanted) <= length; ++i) {
+    if (std::memcmp(rx.data + i, text, wanted) == 0) return true;
+  }
+  return false;
+}
+
+int DigitValue(char c) {
+  // Characters compare as signed bytes, and the arithmetic wraps at 8 bits.
+  const int8_t s = static_cast<int8_t>(c);
+  return s >= 'A' ? s - 55 : s - 48;
+}
+
+void AppendToLine(TerminalState& t, uint8_t b) {
+  if (t.LineLength < kCurrentLineSize - 1) t.CurrentLine[t.LineLength++] = b;
+  t.CurrentLine[t.LineLength] = 0;
+}
+
+void EmptyLine(TerminalState& t) {
+  t.LineLength = 0;
+  t.CurrentLine[0] = 0;
+}
+
+void ShowRecordCount(Monitor& m, int column, uint16_t count) {
+  m.console.GoTo(column + 1, m.console.WhereRow());
+  PrintFormat(m, ": %u        ", {FormatArg(count)});
+}
+
+void SendEsc(Monitor& m) {
+  const uint8_t esc = 27;
+  SendBytes(m.machine, m.port.base, m.ticks, &esc, 1);
+}
+
+// What one received byte does to the capture: -1 to go on, else the capture's result.
+int CaptureByte(Monitor& m, dosrt::Stream& file, uint8_t b, int column, uint16_t& records) {
+  TerminalState& t = m.term;
+  AppendToLine(t, b);
+  if (b == 13) {
+    const char* line = reinterpret_cast<const char*>(t.CurrentLine);
+    if (std::strstr(line, ":00000001FF\n")) return 0;
+    // A finished line without a record (text between records) has nothing to test.
+    const char* record = std::strchr(line, ':');
+    if (t.TransferState == 2 && record && HexRecordBad(record)) return 2004;
+    EmptyLine(t);
+  }
+  if (b == ':') {
+    ShowRecordCount(m, column, ++records);
+    t.TransferState = 2;
+  }
+  if (t.TransferState == 2 && b != 13) file.Putc(b);
+  return -1;
+}
+
+}  // namespace
+
+int16_t PromptFileName(Monitor& m, int column) {
+  for (;;) {
+    m.console.GoTo(column, m.console.WhereRow());
+    if (EditLine(m, m.TransferFileName, kFileNameWidth, false, false) < 0) return kKeyEsc;
+    const int check = CheckFileName(m.TransferFileName);
+    if (check == kNameValid) return 0;
+    ShowMessageBox(m, FileNameMessage(check));
+  }
+}
+
+int16_t HexRecordBad(const char* record) {
+  const int n = static_cast<int>(std::strlen(record));
+  uint8_t sum = 0, check = 0;
+  for (int p = 1; p < n - 1;) {
+    const uint8_t v = static_cast<uint8_t>(16 * DigitValue(record[p]) + DigitValue(record[p + 1]));
+    p += 2;
+    if (p < n - 2) {
+      sum = static_cast<uint8_t>(sum + v);
+    } else {
+      check = static_cast<uint8_t>(-v);
+    }
+  }
+  return sum != check ? 1 : 0;
+}
+
+int16_t CaptureHexFile(Monitor& m) {
+  TerminalState& t = m.term;
+  uint16_t records = 0;
+  t.TransferState = 1;
+  WaitForTicks(m.machine, m.ticks, 100);
+  if (RxTextContains(m.rx, "***")) return 0;
+  m.console.Print("\n\r");
+  PrintMessage(m, 10111);
+  const int promptColumn = static_cast<int>(std::strlen(GetMessage(m, 10111))) + 2;
+  if (PromptFileName(m, promptColumn) == kKeyEsc) return kKeyEsc;
+  auto file = dosrt::Stream::Open(m.machine, m.TransferFileName, "w");
+  if (!file) {
+    ShowMessageBox(m, 103);
+    return 103;
+  }
+  m.console.Print("\n\n\r");
+  WaitForTicks(m.machine, m.ticks, 100);
+  ResetRxBuffer(m.rx);
+  const uint8_t space = ' ';
+  SendBytes(m.machine, m.port.base, m.ticks, &space, 1);
+  PrintMessage(m, 10110);
+  const int column = static_cast<int>(std::strlen(GetMessage(m, 10110)));
+
+  m.ticks.WaitTicks = 100;
+  int16_t key = 0;
+  while (key != kKeyEsc && m.ticks.WaitTicks != 0) {
+    key = PollKey(m);
+    if (!m.rx.RxPending && RxUnread(m.rx) == 0) {
+      m.machine.Idle();
+      continue;
+    }
+    m.rx.RxPending = 0;
+    m.ticks.WaitTicks = 100;  // data keeps the capture alive
+    int b;
+    while (m.ticks.WaitTicks != 0 && (b = TakeRxByte(m.machine, m.port, m.rx)) >= 0) {
+      const int result = CaptureByte(m, *file, static_cast<uint8_t>(b), column, records);
+      if (result >= 0) {
+        file->Close();
+        if (result != 0) ShowMessageBox(m, static_cast<int16_t>(result));
+        return static_cast<int16_t>(result);
+      }
+    }
+  }
+  file->Close();
+  if (m.ticks.WaitTicks == 0) {
+    ShowMessageBox(m, 2001);
+    return 2001;
+  }
+  // ESC: the board is told to stop too, so its dump does not flood the screen.
+  SendEsc(m);
+  return 0;
+}
+
+void RunCapture(Monitor& m) {
+  if (CaptureHexFile(m) != 0) SendEsc(m);
+  m.term.TransferState = 0;
+}
+
+}  // namespace vekmon

@@ -1,0 +1,146 @@
+// Find first and next, and the data overlay beneath C:.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "pc/dos_fixture.h"
+
+namespace pc {
+namespace {
+
+class DosFind : public ::testing::Test, public DosFixture {
+ protected:
+  // Every name that find first/next gives for a pattern and mask, as "NAME" or "<NAME" for
+  // directories; "error N" when find first fails.
+  std::string Found(const std::string& pattern, uint16_t mask) {
+    uint8_t record[kFindRecordSize] = {};
+    Call(0x1A, 0, record);
+    DosResult r = Path(0x4E, pattern, 0, mask);
+    if (!r.ok) return "error " + std::to_string(r.ax);
+    std::string names;
+    for (; r.ok; r = Call(0x4F)) {
+      if (!names.empty()) names += ' ';
+      if (record[kFindAttribute] & kAttrDirectory) names += '<';
+      names += reinterpret_cast<const char*>(record + kFindName);
+    }
+    EXPECT_EQ(r.ax, kDosNoMoreFiles);
+    return names;
+  }
+  // Sorted, since find order is the host's.
+  static std::string Sorted(std::string names) {
+    if (names.rfind("error", 0) == 0) return names;
+    std::vector<std::string> parts;
+    std::stringstream in(names);
+    for (std::string part; in >> part;)
+      parts.push_back(part);
+    std::sort(parts.begin(), parts.end());
+    std::string out;
+    for (const std::string& p : parts)
+      out += (out.empty() ? "" : " ") + p;
+    return out;
+  }
+};
+
+TEST_F(DosFind, PatternsAndAttributeMasks) {
+  root.Write("WORK/B.TXT", "bb");
+  root.Write("WORK/a.com", "a");
+  root.Write("WORK/AB.COM", "ab");
+  root.Write("WORK/ABC.COM", "abc");
+  root.Write("WORK/PROG.HEX", ":00000001FF");
+  root.Write("WORK/.secret", "s");
+  root.Write("WORK/a very long name.hex", "long");
+  root.MakeDir("WORK/SRC");
+  const struct {
+    const char* pattern;
+    uint16_t mask;
+    const char* names;
+  } cases[] = {
+      {"WORK\\*.*", 0, "A.COM AB.COM ABC.COM AVERYL~1.HEX B.TXT PROG.HEX"},
+      {"WORK\\*.*", kAttrDirectory, "<. <.. <SRC A.COM AB.COM ABC.COM AVERYL~1.HEX B.TXT PROG.HEX"},
+      {"WORK\\*.*", kAttrHidden, "A.COM AB.COM ABC.COM AVERYL~1.HEX B.TXT PROG.HEX SECRET~1"},
+      {"WORK\\*.HEX", 0x3F, "AVERYL~1.HEX PROG.HEX"},
+      {"work\\a?.com", 0, "A.COM AB.COM"},
+      {"WORK\\*", kAttrDirectory, "<. <.. <SRC"},
+      {"C:\\*.*", kAttrDirectory, "<WORK"},
+      {"WORK\\SRC\\*.*", 0, "error 2"},
+      {"WORK\\SRC\\*.*", kAttrDirectory, "<. <.."},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Sorted(Found(c.pattern, c.mask)), c.names) << c.pattern;
+}
+
+TEST_F(DosFind, TheRecordHoldsAttributeSizeAndDosDateTime) {
+  root.Write("DATA.BIN", std::string(70000, 'x'));
+  ::chmod(root.At("DATA.BIN").c_str(), 0444);
+  const time_t when = 1262304000 + 13 * 3600 + 14 * 60 + 16;  // 2010-01-01 13:14:16 UTC
+  std::tm local{};
+  localtime_r(&when, &local);
+  const struct timespec times[2] = {{when, 0}, {when, 0}};
+  ::utimensat(AT_FDCWD, root.At("DATA.BIN").c_str(), times, 0);
+  uint8_t record[kFindRecordSize] = {};
+  Call(0x1A, 0, record);
+  ASSERT_TRUE(Path(0x4E, "*.BIN", 0, 0).ok);
+  EXPECT_EQ(record[kFindAttribute], kAttrReadOnly | kAttrArchive);
+  EXPECT_EQ(record[kFindSize] | record[kFindSize + 1] << 8 | record[kFindSize + 2] << 16, 70000);
+  const int time = record[kFindTime] | record[kFindTime + 1] << 8;
+  const int date = record[kFindDate] | record[kFindDate + 1] << 8;
+  EXPECT_EQ(time, local.tm_hour << 11 | local.tm_min << 5 | local.tm_sec / 2);
+  EXPECT_EQ(date, (local.tm_year + 1900 - 1980) << 9 | (local.tm_mon + 1) << 5 | local.tm_mday);
+  EXPECT_STREQ(reinterpret_cast<const char*>(record + kFindName), "DATA.BIN");
+}
+
+TEST_F(DosFind, TwoSearchesInTwoTransferAreasGoOnIndependently) {
+  root.Write("A1.TXT", "");
+  root.Write("A2.TXT", "");
+  root.Write("B1.DAT", "");
+  uint8_t first[kFindRecordSize] = {}, second[kFindRecordSize] = {};
+  Call(0x1A, 0, first);
+  ASSERT_TRUE(Path(0x4E, "*.TXT").ok);
+  Call(0x1A, 0, second);
+  ASSERT_TRUE(Path(0x4E, "*.DAT").ok);
+  EXPECT_FALSE(Call(0x4F).ok);
+  Call(0x1A, 0, first);
+  const std::string one = reinterpret_cast<char*>(first + kFindName);
+  ASSERT_TRUE(Call(0x4F).ok);
+  const std::string two = reinterpret_cast<char*>(first + kFindName);
+  EXPECT_EQ(Sorted(one + " " + two), "A1.TXT A2.TXT");
+}
+
+class DosOverlay : public DosFind {
+ protected:
+  DosOverlay() {
+    data.Write("deutsch/deutsch.msg", "10101 Taste\r\n");
+    data.Write("vek.cfg", "installed");
+    drives.SetOverlay(data.path());
+  }
+  TempDir data;
+};
+
+TEST_F(DosOverlay, InstalledDataLiesBeneathCAndARealFileWins) {
+  EXPECT_EQ(Contents("C:\\DEUTSCH\\DEUTSCH.MSG"), "10101 Taste\r\n");
+  EXPECT_EQ(Contents("vek.cfg"), "installed");
+  EXPECT_EQ(Sorted(Found("*.*", kAttrDirectory)), "<DEUTSCH VEK.CFG");
+  root.Write("VEK.CFG", "mine");
+  EXPECT_EQ(Contents("vek.cfg"), "mine");
+  EXPECT_EQ(Sorted(Found("*.*", kAttrDirectory)), "<DEUTSCH VEK.CFG");
+}
+
+TEST_F(DosOverlay, WritesGoToTheRealDirectoryAndTheDataStaysUntouched) {
+  EXPECT_EQ(Open("VEK.CFG", 1).ax, kDosAccessDenied);
+  EXPECT_EQ(Path(0x41, "VEK.CFG").ax, kDosAccessDenied);
+  const DosResult created = Create("VEK.CFG");
+  ASSERT_TRUE(created.ok);
+  Write(created.ax, "saved");
+  Close(created.ax);
+  EXPECT_EQ(root.Read("vek.cfg"), "saved");
+  EXPECT_EQ(data.Read("vek.cfg"), "installed");
+  EXPECT_EQ(Contents("VEK.CFG"), "saved");
+  ASSERT_TRUE(Path(0x3B, "deutsch").ok);
+  EXPECT_EQ(Contents("DEUTSCH.MSG"), "10101 Taste\r\n");
+}
+
+}  // namespace
+}  // namespace pc

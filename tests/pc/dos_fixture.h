@@ -1,0 +1,124 @@
+// A machine with DOS file services on drive C: in a fresh temporary directory, for the tests
+// of the file services and of the C runtime. Helpers call int 21h the way programs do.
+#pragma once
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "pc/dos_drives.h"
+#include "pc/dos_error_codes.h"
+#include "pc/dos_files.h"
+#include "support/test_machine.h"
+
+namespace pc {
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vekdos.XXXXXX").string();
+    path_ = ::mkdtemp(pattern.data());
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  const std::string& path() const { return path_; }
+  std::string At(const std::string& relative) const { return path_ + "/" + relative; }
+  void Write(const std::string& relative, const std::string& bytes) const {
+    std::filesystem::create_directories(std::filesystem::path(At(relative)).parent_path());
+    std::ofstream(At(relative), std::ios::binary) << bytes;
+  }
+  void MakeDir(const std::string& relative) const {
+    std::filesystem::create_directories(At(relative));
+  }
+  std::string Read(const std::string& relative) const {
+    std::ifstream in(At(relative), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  bool Exists(const std::string& relative) const { return std::filesystem::exists(At(relative)); }
+
+ private:
+  std::string path_;
+};
+
+// The result of one DOS call: the carry flag and AX.
+struct DosResult {
+  bool ok;
+  uint16_t ax;
+};
+
+class DosFixture {
+ public:
+  explicit DosFixture(HostFileIo* io = nullptr) : files_(tm.machine(), drives, io) {
+    drives.Map(kDriveC, root.path());
+    drives.StartIn(root.path());
+    files_.Install();
+  }
+
+  DosResult Call(uint8_t ah, uint8_t al = 0, void* data = nullptr, uint16_t bx = 0, uint16_t cx = 0,
+                 uint16_t dx = 0) {
+    last = Regs{};
+    last.set_ah(ah);
+    last.set_al(al);
+    last.data = data;
+    last.bx = bx;
+    last.cx = cx;
+    last.dx = dx;
+    tm->Int86(0x21, last);
+    return {!last.carry(), last.ax};
+  }
+  DosResult Path(uint8_t ah, const std::string& path, uint8_t al = 0, uint16_t cx = 0) {
+    std::string copy = path;
+    return Call(ah, al, copy.data(), 0, cx);
+  }
+  DosResult Open(const std::string& path, uint8_t mode = 0) { return Path(0x3D, path, mode); }
+  DosResult Create(const std::string& path) { return Path(0x3C, path); }
+  DosResult Close(uint16_t handle) { return Call(0x3E, 0, nullptr, handle); }
+  DosResult Write(uint16_t handle, const std::string& bytes) {
+    std::string copy = bytes;
+    return Call(0x40, 0, copy.data(), handle, static_cast<uint16_t>(copy.size()));
+  }
+  std::string ReadAll(uint16_t handle) {
+    std::string out;
+    char buffer[64];
+    for (;;) {
+      const DosResult r = Call(0x3F, 0, buffer, handle, sizeof buffer);
+      if (!r.ok || r.ax == 0) return out;
+      out.append(buffer, r.ax);
+    }
+  }
+  // The whole of a DOS file, or "<error N>".
+  std::string Contents(const std::string& path) {
+    const DosResult opened = Open(path);
+    if (!opened.ok) return "<error " + std::to_string(opened.ax) + ">";
+    std::string text = ReadAll(opened.ax);
+    Close(opened.ax);
+    return text;
+  }
+  std::string CurrentDir(uint8_t drive = 0) {
+    char buffer[64] = {};
+    const DosResult r = Call(0x47, 0, buffer, 0, 0, drive);
+    return r.ok ? std::string(buffer) : "<error " + std::to_string(r.ax) + ">";
+  }
+
+  TestMachine tm;
+  TempDir root;
+  DriveTable drives;
+  Regs last;
+
+ private:
+  DosFileSystem files_;
+
+ public:
+  DosFileSystem& files() { return files_; }
+};
+
+}  // namespace pc

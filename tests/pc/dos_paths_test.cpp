@@ -1,0 +1,142 @@
+// Paths and drives of the DOS file services, on a temporary directory as drive C:.
+#include <gtest/gtest.h>
+
+#include "pc/dos_fixture.h"
+
+namespace pc {
+namespace {
+
+class DosPaths : public ::testing::Test, public DosFixture {};
+
+TEST_F(DosPaths, NamesResolveWhateverTheCaseAndSeparators) {
+  root.Write("Work/Sub/Data.Hex", "payload");
+  for (const char* path :
+       {"WORK\\SUB\\DATA.HEX", "work\\sub\\data.hex", "C:\\Work\\Sub\\Data.Hex",
+        "\\work\\\\sub\\\\\\data.hex", "c:/work/sub/data.hex", "work\\.\\sub\\..\\sub\\data.hex"}) {
+    EXPECT_EQ(Contents(path), "payload") << path;
+  }
+}
+
+TEST_F(DosPaths, NoPathLeavesTheDrive) {
+  root.Write("INSIDE.TXT", "in");
+  std::filesystem::create_directory_symlink("/", root.At("LINK"));
+  const std::string parentName = std::filesystem::path(root.path()).filename().string();
+  for (const char* path : {"C:\\..\\..\\INSIDE.TXT", "..\\INSIDE.TXT", "\\..\\..\\..\\INSIDE.TXT"})
+    EXPECT_EQ(Contents(path), "in") << path;
+  EXPECT_EQ(Contents("..\\" + parentName + "\\INSIDE.TXT"), "<error 3>");
+  EXPECT_EQ(Contents("LINK\\etc\\passwd"), "<error 3>");
+  EXPECT_TRUE(Path(0x3B, "C:\\..\\..").ok);
+  EXPECT_EQ(CurrentDir(), "");
+}
+
+TEST_F(DosPaths, LongHostNamesAreReachedThroughTheirAliases) {
+  root.Write("longfilename1.txt", "one");
+  root.Write("longfilename2.txt", "two");
+  EXPECT_EQ(Contents("LONGFI~1.TXT"), "one");
+  EXPECT_EQ(Contents("longfi~2.txt"), "two");
+  EXPECT_EQ(Contents("longfilename2.txt"), "two");
+}
+
+TEST_F(DosPaths, NewFilesKeepTheCaseTheProgramGives) {
+  const DosResult created = Create("Capture.Hex");
+  ASSERT_TRUE(created.ok);
+  Write(created.ax, ":00000001FF\r\n");
+  Close(created.ax);
+  EXPECT_EQ(root.Read("Capture.Hex"), ":00000001FF\r\n");
+  // Creating it again under another case replaces the same host file.
+  ASSERT_TRUE(Create("CAPTURE.HEX").ok);
+  EXPECT_FALSE(root.Exists("CAPTURE.HEX"));
+  EXPECT_EQ(root.Read("Capture.Hex"), "");
+}
+
+TEST_F(DosPaths, MissingFilesDirectoriesAndDrivesGiveDosErrorCodes) {
+  root.MakeDir("WORK");
+  root.Write("FILE.TXT", "x");
+  const struct {
+    uint8_t ah;
+    const char* path;
+    uint16_t error;
+  } cases[] = {
+      {0x3D, "NOFILE.TXT", kDosFileNotFound},     {0x3D, "NODIR\\FILE.TXT", kDosPathNotFound},
+      {0x3D, "FILE.TXT\\X", kDosPathNotFound},    {0x3D, "Q:\\FILE.TXT", kDosInvalidDrive},
+      {0x3C, "NODIR\\NEW.TXT", kDosPathNotFound}, {0x3D, "WORK", kDosAccessDenied},
+      {0x41, "NOFILE.TXT", kDosFileNotFound},     {0x3B, "NODIR", kDosPathNotFound},
+      {0x3B, "FILE.TXT", kDosPathNotFound},       {0x3A, "NODIR", kDosPathNotFound},
+      {0x39, "WORK", kDosAccessDenied},           {0x4E, "NODIR\\*.*", kDosPathNotFound},
+      {0x4E, "*.XYZ", kDosFileNotFound},          {0x4E, "Q:\\*.*", kDosInvalidDrive},
+  };
+  for (const auto& c : cases) {
+    const DosResult r = Path(c.ah, c.path);
+    EXPECT_FALSE(r.ok) << std::hex << int(c.ah) << " " << c.path;
+    EXPECT_EQ(r.ax, c.error) << std::hex << int(c.ah) << " " << c.path;
+  }
+  char buffer[64];
+  EXPECT_EQ(Call(0x47, 0, buffer, 0, 0, 17).ax, kDosInvalidDrive);
+}
+
+TEST_F(DosPaths, EachDriveKeepsItsOwnCurrentDirectory) {
+  TempDir other;
+  other.MakeDir("Tools/Bin");
+  root.MakeDir("WORK/SUB");
+  drives.Map(3, other.path());  // D:
+  ASSERT_TRUE(Path(0x3B, "work\\sub").ok);
+  ASSERT_TRUE(Path(0x3B, "D:\\tools\\bin").ok);
+  EXPECT_EQ(CurrentDir(), "WORK\\SUB");
+  EXPECT_EQ(CurrentDir(4), "TOOLS\\BIN");
+  EXPECT_EQ(CurrentDir(3), "WORK\\SUB");
+  EXPECT_EQ(Call(0x0E, 0, nullptr, 0, 0, 3).ax & 0xFF, 5);  // select D:, five drives
+  EXPECT_EQ(Call(0x19).ax & 0xFF, 3);
+  EXPECT_EQ(CurrentDir(), "TOOLS\\BIN");
+  ASSERT_TRUE(Path(0x3B, "..").ok);
+  EXPECT_EQ(CurrentDir(), "TOOLS");
+  EXPECT_EQ(CurrentDir(3), "WORK\\SUB");
+  // A relative path on another drive starts from that drive's own directory.
+  root.Write("WORK/SUB/HERE.TXT", "here");
+  EXPECT_EQ(Contents("C:HERE.TXT"), "here");
+}
+
+TEST_F(DosPaths, SelectingAnUnknownDriveKeepsTheCurrentOneAndReportsTheCount) {
+  TempDir far;
+  EXPECT_EQ(Call(0x0E, 0, nullptr, 0, 0, 10).ax & 0xFF, 5);
+  EXPECT_EQ(Call(0x19).ax & 0xFF, kDriveC);
+  drives.Map(7, far.path());  // H:
+  EXPECT_EQ(Call(0x0E, 0, nullptr, 0, 0, 7).ax & 0xFF, 8);
+  EXPECT_EQ(Call(0x19).ax & 0xFF, 7);
+}
+
+TEST(DriveTable, StartFollowsTheWorkingDirectory) {
+  TempDir top;
+  top.MakeDir("Projects/Board");
+  const std::string board = std::filesystem::canonical(top.At("Projects/Board")).string();
+  const std::string projects = std::filesystem::canonical(top.At("Projects")).string();
+  {
+    DriveTable drives;
+    drives.StartIn(board);
+    EXPECT_EQ(drives.current(), kDriveC);
+    EXPECT_EQ(drives.Get(kDriveC)->hostRoot, board);
+    EXPECT_TRUE(drives.Get(kDriveC)->currentDir.empty());
+  }
+  {
+    DriveTable drives;
+    ASSERT_TRUE(drives.MapFromOption("e=" + projects));
+    drives.StartIn(board);
+    EXPECT_EQ(drives.current(), 4);
+    EXPECT_EQ(drives.Get(4)->currentDir, std::vector<std::string>{"Board"});
+    EXPECT_EQ(drives.Get(kDriveC)->hostRoot, board);
+  }
+  {
+    DriveTable drives;
+    drives.MapFromEnvironment([&](const char* name) -> const char* {
+      return std::string(name) == "VEK_DRIVE_C" ? top.path().c_str() : nullptr;
+    });
+    drives.StartIn("/");
+    EXPECT_EQ(drives.current(), kDriveC);
+    EXPECT_EQ(drives.Get(kDriveC)->hostRoot, "/");
+  }
+  DriveTable drives;
+  EXPECT_FALSE(drives.MapFromOption("CD=/tmp"));
+  EXPECT_FALSE(drives.MapFromOption("1=/tmp"));
+}
+
+}  // namespace
+}  // namespace pc

@@ -1,0 +1,60 @@
+// A monitor on a virtual-clock machine for tests: drive C: is a fresh temporary directory
+// (with the language files when a test asks for them), the console, and the Monitor record.
+#pragma once
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "console/console.h"
+#include "pc/dos_drives.h"
+#include "pc/dos_files.h"
+#include "support/test_machine.h"
+#include "vekmon/terminal/monitor.h"
+
+namespace vekmon {
+
+class MonitorFixture {
+ public:
+  MonitorFixture() {
+    char pattern[] = "/tmp/vekmon-test-XXXXXX";
+    dir_ = mkdtemp(pattern);
+    drives_.Map(pc::kDriveC, dir_);
+    drives_.StartIn(dir_);
+    files_ = std::make_unique<pc::DosFileSystem>(tm.machine(), drives_);
+    files_->Install();
+    m.setup = MonitorSetup{};
+    std::snprintf(m.start.StartDirectory, kPathSize, "C:\\");
+  }
+  ~MonitorFixture() { std::filesystem::remove_all(dir_); }
+
+  const std::string& dir() const { return dir_; }
+  std::string HostPath(const std::string& name) const { return dir_ + "/" + name; }
+  void WriteHostFile(const std::string& name, const std::string& bytes) const {
+    std::filesystem::create_directories(std::filesystem::path(HostPath(name)).parent_path());
+    std::ofstream(HostPath(name), std::ios::binary) << bytes;
+  }
+  std::string ReadHostFile(const std::string& name) const {
+    std::ifstream in(HostPath(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // A message file at C:\deutsch\deutsch.msg with these CR LF lines, and its path set.
+  void UseMessages(const std::string& lines) {
+    WriteHostFile("deutsch/deutsch.msg", lines);
+    std::snprintf(m.start.messagePath, kPathSize, "C:\\deutsch\\deutsch.msg");
+  }
+
+  pc::TestMachine tm;
+  console::Console con{tm.machine()};
+  Monitor m{tm.machine(), con};
+
+ private:
+  std::string dir_;
+  pc::DriveTable drives_;
+  std::unique_ptr<pc::DosFileSystem> files_;
+};
+
+}  // namespace vekmon
