@@ -104,6 +104,24 @@ void ShowStartScreen(Monitor& m) {
   WaitForTicks(m.machine, m.ticks, 100);
 }
 
+void Greet(Monitor& m) {
+  if (!m.term.BoardReady) {
+    ShowMessageBox(m, 2001);
+    ClearMonitorWindow(m);
+    PrintMessage(m, 2001);
+    m.console.Print("\r\n");
+    PrintMessage(m, 10102);
+    return;
+  }
+  ClearMonitorWindow(m);
+  PrintFormat(
+      m, GetMessage(m, 20001),
+      {FormatArg(m.setup.ComPort), FormatArg(m.setup.BaudRate), FormatArg(m.start.VersionText)});
+  if (m.setup.PatchCasInOut != 0) SendPatchSequence(m);
+}
+
+}  // namespace
+
 void SetUpSerialPort(Monitor& m) {
   pc::Machine& pcm = m.machine;
   const uint16_t base = m.port.base;
@@ -146,24 +164,6 @@ void WaitForBoard(Monitor& m) {
     m.machine.Idle();
   }
 }
-
-void Greet(Monitor& m) {
-  if (!m.term.BoardReady) {
-    ShowMessageBox(m, 2001);
-    ClearMonitorWindow(m);
-    PrintMessage(m, 2001);
-    m.console.Print("\r\n");
-    PrintMessage(m, 10102);
-    return;
-  }
-  ClearMonitorWindow(m);
-  PrintFormat(
-      m, GetMessage(m, 20001),
-      {FormatArg(m.setup.ComPort), FormatArg(m.setup.BaudRate), FormatArg(m.start.VersionText)});
-  if (m.setup.PatchCasInOut != 0) SendPatchSequence(m);
-}
-
-}  // namespace
 
 int ReadCommandLine(Monitor& m, int argc, const char* const* argv) {
   if (argc > 2) {

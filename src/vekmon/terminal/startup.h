@@ -15,6 +15,10 @@ int ReadCommandLine(Monitor& m, int argc, const char* const* argv);
 enum class StartResult { EnterLoop, ShutdownRequested, Ended };
 // The start-up sequence up to the greeting.
 StartResult StartMonitor(Monitor& m);
+// The serial port set up in the start-up's order, with the receive handler installed.
+void SetUpSerialPort(Monitor& m);
+// Up to eleven ESC, 100 ms apart, until the board answers with BEL (BoardReady).
+void WaitForBoard(Monitor& m);
 // The release steps: port, then the tick.
 void ReleasePort(Monitor& m);
 void RestartMonitor(Monitor& m);

@@ -1,0 +1,159 @@
+#include "vekmon/terminal/terminal_loop.h"
+
+#include <gtest/gtest.h>
+
+#include "pc/key_words.h"
+#include "vekmon/linked_monitor.h"
+#include "vekmon/terminal/board_sequences.h"
+
+namespace vekmon {
+namespace {
+
+class TerminalLoopTest : public LinkedMonitor, public ::testing::Test {};
+
+TEST_F(TerminalLoopTest, PromptsSetTheBoardMode) {
+  struct Case {
+    const char* line;
+    int16_t mode;
+  };
+  const Case cases[] = {
+      {"\n\rKMD >", kModeCommand}, {"\n\rKMD+>", kModeCommandPlus}, {"\n\rSPS>", kModeSps},
+      {"\r> x", kModeGreater},     {"\rxx KMD >", kModeCommand},    {"\rx>", kModeCommand},
+  };
+  for (const Case& c : cases) {
+    m.term.BoardMode = kModeCommand;
+    FromBoard(c.line);
+    EXPECT_EQ(m.term.BoardMode, c.mode) << c.line;
+    FromBoard("\r");
+  }
+}
+
+TEST_F(TerminalLoopTest, InTheEditBufferPromptsDoNotChangeTheMode) {
+  FromBoard("\r\n--- EDIT-BUFFER ---\r\n");
+  EXPECT_EQ(m.term.EditMode, 1);
+  EXPECT_EQ(m.term.BoardMode, kModeEditBuffer);
+  FromBoard("KMD >\rSPS>\r");
+  EXPECT_EQ(m.term.BoardMode, kModeEditBuffer);
+}
+
+TEST_F(TerminalLoopTest, ASaveLineArmsTheCaptureAtStop) {
+  FromBoard("\n\rKMD >SAVE\r\n");
+  EXPECT_EQ(m.term.BoardMode, kModeCommand);
+  EXPECT_EQ(m.term.PendingTransfer, 1);
+}
+
+TEST_F(TerminalLoopTest, ALoadLineSendsOneCrAndHidesOutputUntilStart) {
+  FromBoard("\n\rKMD >LOAD\r");
+  EXPECT_EQ(link.TransmittedText(), "\r");
+  EXPECT_EQ(m.term.TransferState, 1);
+  const std::string before = tm.Row(2);
+  FromBoard("\nOFFSET: hidden text");
+  EXPECT_EQ(tm.Row(2), before);
+  EXPECT_EQ(tm.Row(1).find("hidden"), std::string::npos);
+}
+
+TEST_F(TerminalLoopTest, AResetLineResendsThePatchWhateverTheSetting) {
+  m.setup.PatchCasInOut = 0;
+  // Echo every byte so the patch goes through.
+  link.SetResponder([&](uint8_t b) { link.Inject(std::string(1, static_cast<char>(b))); });
+  FromBoard("\r\nVEK-CPU 8088 MONITOR\r\nRESET\r", 5 * pc::kSecond);
+  EXPECT_EQ(link.TransmittedText(), std::string(kPatchString, kPatchLength));
+  EXPECT_EQ(m.term.PendingTransfer, 0);
+}
+
+TEST_F(TerminalLoopTest, CursorControlBytesAreNeverDrawn) {
+  FromBoard(
+      "ab\x0b\x0c\x16{~\x1a"
+      "cd");
+  // 26 cleared the window: only "cd" is left, at the top left.
+  EXPECT_EQ(tm.Row(0).substr(0, 4), "cd  ");
+  FromBoard(
+      "\x1aX\x0c"
+      "Y\x7bZ");
+  EXPECT_EQ(tm.Row(0).substr(0, 3), "X Z") << "12 moves right, 123 moves left, neither is drawn";
+  FromBoard("\r0123456789\r\x0c\x0c~");
+  EXPECT_EQ(tm.Row(0).substr(0, 10), "01        ") << "126 clears to the end of the row";
+}
+
+TEST_F(TerminalLoopTest, ByteTwentyTwoOnTheLastRowScrollsTheWindow) {
+  con.GoTo(1, 1);
+  con.Print("top line");
+  con.GoTo(5, 24);
+  FromBoard("\x16");
+  EXPECT_EQ(tm.Row(0).substr(0, 8), "        ") << "the window scrolled up";
+  EXPECT_EQ(con.WhereRow(), 24);
+  EXPECT_EQ(con.WhereColumn(), 5);
+  EXPECT_EQ(tm.Row(24).substr(0, 3), std::string(3, ' ')) << "the status row is untouched";
+}
+
+TEST_F(TerminalLoopTest, BackspaceOnAnEmptyLineKeepsItEmptyButIsDrawn) {
+  con.GoTo(10, 3);
+  FromBoard("\x08");
+  EXPECT_EQ(m.term.LineLength, 0);
+  EXPECT_EQ(con.WhereColumn(), 9);
+}
+
+TEST_F(TerminalLoopTest, TypedKeysGoOutThreeTicksApart) {
+  tm.TypeKeys({0x1E61, 0x3062}, 0, 20 * pc::kMillisecond);  // two keys 20 ms apart
+  RunLoop(200 * pc::kMillisecond);
+  EXPECT_EQ(link.TransmittedText(), "a") << "the second key came inside the quiet time";
+  tm.TypeKeys({0x2E63}, 0);
+  RunLoop(200 * pc::kMillisecond);
+  EXPECT_EQ(link.TransmittedText(), "ac");
+}
+
+TEST_F(TerminalLoopTest, HomeAndEndInTheEditBufferAreTwoBytes) {
+  FromBoard("\r\n--- EDIT-BUFFER ---\r\n");
+  link.ClearTransmitted();
+  tm.TypeKeys({pc::keys::kHome});
+  RunLoop(100 * pc::kMillisecond);
+  tm.TypeKeys({pc::keys::kEnd});
+  RunLoop(100 * pc::kMillisecond);
+  EXPECT_EQ(link.TransmittedText(), std::string("\x07\x0c\x07\x12"));
+}
+
+TEST_F(TerminalLoopTest, NothingTypedIsSentWhileTheBoardIsNotReady) {
+  m.term.BoardReady = 0;
+  tm.TypeText("abc", 0, 100 * pc::kMillisecond);
+  RunLoop(500 * pc::kMillisecond);
+  EXPECT_EQ(link.TransmittedText(), "");
+}
+
+TEST_F(TerminalLoopTest, F2TogglesThePrinterEchoMarkAndF3SendsEsc) {
+  std::snprintf(m.start.menuLineText, kPathSize, "%s", "F1 Hilfe  F2 Drucker (---)  F10 Ende");
+  DrawStatusLine(m);
+  EXPECT_NE(tm.Row(24).find("(aus)"), std::string::npos);
+  tm.TypeKeys({pc::keys::F(2)});
+  RunLoop(100 * pc::kMillisecond);
+  EXPECT_NE(tm.Row(24).find("(an) "), std::string::npos);
+  tm.TypeKeys({pc::keys::F(3)});
+  RunLoop(100 * pc::kMillisecond);
+  EXPECT_EQ(link.TransmittedText(), "\x1b");
+}
+
+TEST_F(TerminalLoopTest, F6AndF10EndTheLoop) {
+  tm.TypeKeys({pc::keys::F(6)});
+  EXPECT_EQ(RunLoop(pc::kSecond), LoopExit::Restart);
+  tm.TypeKeys({pc::keys::F(10)});
+  EXPECT_EQ(RunLoop(pc::kSecond), LoopExit::Shutdown);
+}
+
+TEST_F(TerminalLoopTest, TheLocalSaveLoadPromptAnswersTheBoard) {
+  FromBoard("\r\n--- EDIT-BUFFER ---\r\n");
+  link.ClearTransmitted();
+  tm.TypeKeys({pc::keys::Ctrl('l')});
+  RunLoop(100 * pc::kMillisecond);
+  EXPECT_EQ(m.term.MenuState, 1);
+  EXPECT_EQ(link.TransmittedText(), "\x13");
+  tm.TypeText("s", 300 * pc::kMillisecond);
+  FromBoard(">", 600 * pc::kMillisecond);
+  EXPECT_EQ(link.TransmittedText(),
+            "\x13"
+            "Cs");
+  EXPECT_EQ(m.term.MenuState, 2);
+  FromBoard("\r\n> SAVE\r\n>");
+  EXPECT_EQ(m.term.MenuState, 0);
+}
+
+}  // namespace
+}  // namespace vekmon
