@@ -18,7 +18,7 @@ namespace vekmon {
 
 class LinkedMonitor : public MonitorFixture {
  public:
-  LinkedMonitor() : uart(tm.machine(), 1), link(tm.machine()) {
+  LinkedMonitor() : link(tm.machine()), uart(tm.machine(), 1) {
     uart.AttachLink(&link);
     link.SetInputs({.cts = true, .dsr = true, .dcd = true});
     UseMessages(
@@ -56,8 +56,8 @@ class LinkedMonitor : public MonitorFixture {
     RunLoop(pc::CharacterTime(link.format()) * static_cast<pc::Nanos>(bytes.size()) + settle);
   }
 
+  pc::ScriptedLink link;  // outlives the UART attached to it
   pc::Uart16550 uart;
-  pc::ScriptedLink link;
 };
 
 }  // namespace vekmon

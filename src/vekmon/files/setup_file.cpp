@@ -115,7 +115,7 @@ void ReadSetupFile(Monitor& m, const char* name) {
   file->Gets(line, kLineSize);
   if (file->Gets(line, kLanguageNameSize)) {
     RemoveLastCharacter(line);
-    std::snprintf(s.Language, kLanguageNameSize, "%s", line);
+    std::snprintf(s.Language, kLanguageNameSize, "%.14s", line);
   }
   file->Gets(line, kLineSize);
   s.LanguageCount = 0;
@@ -124,7 +124,7 @@ void ReadSetupFile(Monitor& m, const char* name) {
     if (!file->Gets(line, kLanguageNameSize)) break;
     if (line[0] == '\n') continue;
     RemoveLastCharacter(line);
-    std::snprintf(s.LanguageList[i], kLanguageNameSize, "%s", line);
+    std::snprintf(s.LanguageList[i], kLanguageNameSize, "%.14s", line);
     ++s.LanguageCount;
   }
   file->Close();

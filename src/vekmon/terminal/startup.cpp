@@ -66,9 +66,9 @@ bool BuildLanguagePaths(Monitor& m) {
   if (std::strlen(stem) + 1 + std::strlen(m.setup.Language) > kMaxStemLength) return false;
   std::strcat(stem, "\\");
   std::strcat(stem, m.setup.Language);
-  std::snprintf(m.start.helpPath, kPathSize, "%s.hlp", stem);
-  std::snprintf(m.start.keywordPath, kPathSize, "%s.khl", stem);
-  std::snprintf(m.start.messagePath, kPathSize, "%s.msg", stem);
+  std::snprintf(m.start.helpPath, kPathSize, "%.70s.hlp", stem);
+  std::snprintf(m.start.keywordPath, kPathSize, "%.70s.khl", stem);
+  std::snprintf(m.start.messagePath, kPathSize, "%.70s.msg", stem);
   return true;
 }
 

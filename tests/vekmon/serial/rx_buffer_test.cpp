@@ -16,7 +16,7 @@ namespace {
 // COM1 set up as the monitor sets it up, with the receive handler installed and the tick on.
 class SerialFixture : public ::testing::Test {
  protected:
-  SerialFixture() : uart(tm.machine(), 1), link(tm.machine()) {
+  SerialFixture() : link(tm.machine()), uart(tm.machine(), 1) {
     uart.AttachLink(&link);
     pc::Machine& m = tm.machine();
     port.base = ComPortBase(m, 1);
@@ -44,8 +44,8 @@ class SerialFixture : public ::testing::Test {
   int Take() { return TakeRxByte(tm.machine(), port, rx); }
 
   pc::TestMachine tm;
+  pc::ScriptedLink link;  // outlives the UART attached to it
   pc::Uart16550 uart;
-  pc::ScriptedLink link;
   SerialPortConfig port;
   RxBuffer rx;
   TickCounters ticks;
