@@ -37,6 +37,27 @@ asan-check: build/asan/build.ninja
 bench: build
 	@for b in build/default/bench/*; do [ -x "$$b" ] && echo "== $$b" && "$$b"; done; true
 
+# Every fuzz/*_fuzz.cpp runs for FUZZ_SECONDS; a crash or a broken check fails the target.
+# Each keeps its corpus in $(FUZZ_BUILD)/corpus/<name>, seeded from fuzz/corpus/<name> and
+# guided by fuzz/<name>.dict where those exist.
+FUZZ_SECONDS ?= 30
+FUZZ_BUILD ?= build/fuzz
+
+$(FUZZ_BUILD)/build.ninja: fuzz/CMakeLists.txt
+	@scripts/check-deps
+	CC=clang CXX=clang++ cmake -S fuzz -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+fuzz: $(FUZZ_BUILD)/build.ninja
+	cmake --build $(FUZZ_BUILD) -j $(NPROC)
+	@set -e; for target in $(FUZZ_BUILD)/bin/*_fuzz; do \
+	  name=$$(basename $$target); corpus=$(FUZZ_BUILD)/corpus/$$name; mkdir -p $$corpus; \
+	  seeds=; [ -d fuzz/corpus/$$name ] && seeds=fuzz/corpus/$$name; \
+	  dict=; [ -f fuzz/$$name.dict ] && dict=-dict=fuzz/$$name.dict; \
+	  echo "== $$name for $(FUZZ_SECONDS) s"; \
+	  $$target -max_total_time=$(FUZZ_SECONDS) -timeout=10 -print_final_stats=1 \
+	    -artifact_prefix=$(FUZZ_BUILD)/ $$dict $$corpus $$seeds; \
+	done
+
 format:
 	find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 

@@ -1,0 +1,112 @@
+// The host terminal: ncursesw on /dev/tty (alternate screen, raw keys) shows the virtual
+// PC's text screen, its keys and mouse reach the machine, resizing is followed, and every way
+// out (return, ending signal, crash) gives the terminal back with the last screen's text on
+// the normal screen. Each program's main opens one and keeps it while the machine runs.
+#pragma once
+
+#include <termios.h>
+
+#include <array>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "host/frame_pacer.h"
+#include "host/screen_frame.h"
+#include "host/screen_text.h"
+#include "host/terminal_colors.h"
+#include "host/terminal_input.h"
+#include "host/terminal_signals.h"
+#include "pc/machine.h"
+#include "pc/screen.h"
+
+struct screen;
+
+namespace host {
+
+struct TerminalOptions {
+  // The speaker's tones: a terminal beep when one starts, or silence.
+  bool toneBeeps = true;
+  // Another terminal than /dev/tty, such as a benchmark's pseudo terminal. Not owned.
+  int fd = -1;
+  // Restore the terminal on ending and crash signals.
+  bool handleSignals = true;
+};
+
+class Terminal final : public pc::Screen {
+ public:
+  // Opens the terminal and becomes the machine's screen and input. On failure: nullptr, and
+  // `error` says why.
+  static std::unique_ptr<Terminal> Open(pc::Machine& machine, const TerminalOptions& options,
+                                        std::string& error);
+  ~Terminal() override;
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  void Show(const pc::VideoView& view) override;
+  void Bell() override;
+  void Tone(unsigned hertz) override;
+
+  // The host's one-line notice under the PC screen ("" removes it); the terminal's title when
+  // there is no row to spare.
+  void SetNotice(std::string_view text);
+  // Leaves the screen (normal screen, cooked mode, mouse off), runs `child` on the real
+  // terminal, takes the terminal back and redraws everything. Returns what `child` returned.
+  int RunOnRealTerminal(const std::function<int()>& child);
+  // Gives the terminal back and prints the virtual screen's text on the normal screen. The
+  // destructor does it too.
+  void Close();
+
+  // Draws the current view now, whatever the pacing.
+  void DrawNow();
+  int fd() const { return fd_; }
+
+ private:
+  Terminal(pc::Machine& machine, const TerminalOptions& options, int fd, bool ownsFd);
+  bool Start(std::string& error);
+  void SetUpColors();
+  std::string RestoreBytes() const;
+  void WriteRaw(std::string_view bytes) const;
+  void FollowSize();
+  bool SameAsDrawn(const pc::VideoView& view) const;
+  void Draw();
+  void DrawCells(const Frame& frame, bool all);
+  void DrawEnlargeRequest(const Frame& frame);
+  void DrawNotice(const Frame& frame);
+  void PlaceCursor(const Frame& frame);
+
+  pc::Machine& machine_;
+  TerminalOptions options_;
+  int fd_ = -1;
+  bool ownsFd_ = false;
+  FILE* out_ = nullptr;
+  FILE* in_ = nullptr;
+  screen* screen_ = nullptr;
+  termios shellModes_{};
+  bool open_ = false;
+
+  Palette palette_ = Palette::EightBold;
+  bool colors_ = false;
+  GlyphUtf8 glyphs_;
+  Frame next_;
+  Frame shown_;              // the frame of the last draw
+  bool cellsValid_ = false;  // the curses screen holds shown_'s cells
+  bool dirty_ = true;        // something besides the frame changed: size, notice, a child ran
+  int cursorMode_ = -1;
+  pc::VideoView lastView_{};
+  // What the last draw read, to tell cheaply before every wait that nothing changed.
+  pc::VideoView drawnView_{};
+  std::array<uint8_t, 2 * kMaxColumns * kMaxRows> drawnCells_{};
+  std::string notice_;
+  std::string titleShown_;
+  unsigned toneHz_ = 0;
+
+  FramePacer pacer_;
+  TerminalInput input_;
+  ResizeWatch resize_;
+  ExitGuard guard_;
+};
+
+}  // namespace host

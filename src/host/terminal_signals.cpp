@@ -1,0 +1,126 @@
+#include "host/terminal_signals.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace host {
+
+namespace {
+
+// The handlers' only way to their objects.
+std::atomic<int> resizePipe{-1};
+std::atomic<ExitGuard*> exitGuard{nullptr};
+
+void OnSigwinch(int) {
+  const int saved = errno;
+  const int fd = resizePipe.load();
+  const char byte = 1;
+  if (fd >= 0) [[maybe_unused]]
+    ssize_t n = write(fd, &byte, 1);
+  errno = saved;
+}
+
+void OnEndingSignal(int sig) {
+  if (ExitGuard* guard = exitGuard.exchange(nullptr)) guard->RestoreFromSignal();
+  // SA_RESETHAND gave the signal its default action back; it is blocked until we return.
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void WriteAll(int fd, const char* data, size_t length) {
+  while (length > 0) {
+    const ssize_t n = write(fd, data, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    data += n;
+    length -= static_cast<size_t>(n);
+  }
+}
+
+}  // namespace
+
+ResizeWatch::ResizeWatch(std::function<void()> onResize) : onResize_(std::move(onResize)) {
+  if (pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
+    pipe_[0] = pipe_[1] = -1;
+    return;
+  }
+  resizePipe.store(pipe_[1]);
+  struct sigaction action {};
+  action.sa_handler = OnSigwinch;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGWINCH, &action, &previous_);
+}
+
+ResizeWatch::~ResizeWatch() {
+  if (pipe_[0] < 0) return;
+  sigaction(SIGWINCH, &previous_, nullptr);
+  resizePipe.store(-1);
+  close(pipe_[0]);
+  close(pipe_[1]);
+}
+
+void ResizeWatch::OnPollReady(short) {
+  char drain[64];
+  while (read(pipe_[0], drain, sizeof drain) > 0) {
+  }
+  if (onResize_) onResize_();
+}
+
+ExitGuard::ExitGuard() : altStack_(64 * 1024) {}
+
+ExitGuard::~ExitGuard() {
+  Uninstall();
+}
+
+void ExitGuard::Prepare(int fd, const termios& shellModes, std::string restoreBytes) {
+  fd_ = fd;
+  shellModes_ = shellModes;
+  restoreBytes_ = std::move(restoreBytes);
+  glyphs_ = MakeGlyphUtf8();
+}
+
+void ExitGuard::Install() {
+  if (installed_) return;
+  installed_ = true;
+  // A crash from a stack overflow needs a stack of its own to run the handler on.
+  stack_t stack{};
+  stack.ss_sp = altStack_.data();
+  stack.ss_size = altStack_.size();
+  sigaltstack(&stack, &previousStack_);
+  exitGuard.store(this);
+  for (size_t i = 0; i < kSignals.size(); ++i) {
+    struct sigaction action {};
+    action.sa_handler = OnEndingSignal;
+    action.sa_flags = SA_RESETHAND | SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    for (int other : kSignals)
+      sigaddset(&action.sa_mask, other);
+    sigaction(kSignals[i], &action, &previous_[i]);
+  }
+}
+
+void ExitGuard::Uninstall() {
+  if (!installed_) return;
+  installed_ = false;
+  ExitGuard* self = this;
+  exitGuard.compare_exchange_strong(self, nullptr);
+  for (size_t i = 0; i < kSignals.size(); ++i)
+    sigaction(kSignals[i], &previous_[i], nullptr);
+  sigaltstack(&previousStack_, nullptr);
+}
+
+// Only async-signal-safe calls: write, tcsetattr, and formatting into a buffer made earlier.
+void ExitGuard::RestoreFromSignal() {
+  if (fd_ < 0) return;
+  if (screenActive_) WriteAll(fd_, restoreBytes_.data(), restoreBytes_.size());
+  tcsetattr(fd_, TCSANOW, &shellModes_);
+  const pc::VideoView* view = view_;
+  if (view == nullptr || view->cells == nullptr) return;
+  ForEachTextLine(*view, glyphs_, line_.data(),
+                  [this](const char* line, size_t length) { WriteAll(fd_, line, length); });
+}
+
+}  // namespace host

@@ -1,0 +1,78 @@
+// The signals the host terminal answers. SIGWINCH reaches the real-time loop through a
+// self-pipe (ResizeWatch, a Pollable). The ending signals (SIGTERM, SIGHUP, SIGINT) and the
+// crash signals restore the terminal from the handler itself with bytes prepared in advance,
+// print the virtual screen's text, and then take their default action (ExitGuard).
+#pragma once
+
+#include <signal.h>
+#include <termios.h>
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "host/screen_text.h"
+#include "pc/pollable.h"
+#include "pc/screen.h"
+
+namespace host {
+
+// Owned by the terminal, one at a time: a signal handler can only reach an object through a
+// process-wide pointer, which the constructor sets and the destructor clears.
+class ResizeWatch final : public pc::Pollable {
+ public:
+  explicit ResizeWatch(std::function<void()> onResize);
+  ~ResizeWatch() override;
+  ResizeWatch(const ResizeWatch&) = delete;
+  ResizeWatch& operator=(const ResizeWatch&) = delete;
+
+  bool ok() const { return pipe_[0] >= 0; }
+  int PollFd() const override { return pipe_[0]; }
+  void OnPollReady(short revents) override;
+
+ private:
+  int pipe_[2] = {-1, -1};
+  struct sigaction previous_ {};
+  std::function<void()> onResize_;
+};
+
+// What the handler of an ending or crash signal does, prepared while it is safe to allocate.
+class ExitGuard {
+ public:
+  ExitGuard();
+  ~ExitGuard();
+  ExitGuard(const ExitGuard&) = delete;
+  ExitGuard& operator=(const ExitGuard&) = delete;
+
+  // The descriptor to restore and write to, the modes to give back, and the bytes that undo
+  // what the screen switched on (mouse, keypad, colours, cursor, alternate screen).
+  void Prepare(int fd, const termios& shellModes, std::string restoreBytes);
+  // Whether the terminal is in the screen's modes now (not while a child command runs).
+  void SetScreenActive(bool active) { screenActive_ = active; }
+  // The view whose text the handler prints; it must stay valid while the guard is installed.
+  void SetView(const pc::VideoView* view) { view_ = view; }
+  void Install();
+  void Uninstall();
+
+  // The handler's work, without the signal's default action.
+  void RestoreFromSignal();
+
+ private:
+  static constexpr std::array<int, 8> kSignals = {SIGTERM, SIGHUP, SIGINT, SIGSEGV,
+                                                  SIGABRT, SIGBUS, SIGFPE, SIGILL};
+  int fd_ = -1;
+  termios shellModes_{};
+  std::string restoreBytes_;
+  GlyphUtf8 glyphs_;
+  std::array<char, 4 * kMaxTextColumns + 1> line_{};
+  std::vector<char> altStack_;
+  stack_t previousStack_{};
+  std::array<struct sigaction, kSignals.size()> previous_{};
+  bool installed_ = false;
+  volatile sig_atomic_t screenActive_ = 0;
+  const pc::VideoView* volatile view_ = nullptr;
+};
+
+}  // namespace host

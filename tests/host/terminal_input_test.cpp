@@ -1,0 +1,100 @@
+#include "host/terminal_input.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "pc/key_words.h"
+#include "support/test_machine.h"
+
+namespace host {
+namespace {
+
+// The input on the read end of a pipe that plays the terminal.
+struct InputFixture {
+  pc::TestMachine machine;
+  int pipe_[2] = {-1, -1};
+  std::unique_ptr<TerminalInput> input;
+
+  InputFixture() {
+    if (pipe2(pipe_, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    input = std::make_unique<TerminalInput>(machine.machine(), pipe_[0]);
+  }
+  ~InputFixture() {
+    input.reset();
+    close(pipe_[0]);
+    if (pipe_[1] >= 0) close(pipe_[1]);
+  }
+  void Type(const std::string& bytes) {
+    if (write(pipe_[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+      throw std::runtime_error("write");
+    }
+    input->OnPollReady(POLLIN);
+  }
+  // What a program reading with int 16h gets; the input refills the buffer before each wait.
+  std::vector<uint16_t> ReadKeys() {
+    std::vector<uint16_t> words;
+    for (;;) {
+      input->BeforeWait();
+      if (!machine->keyboard().HasKey()) return words;
+      pc::Regs r;
+      r.ax = 0;
+      machine->Int86(0x16, r);
+      words.push_back(r.ax);
+    }
+  }
+};
+
+TEST(TerminalInput, KeysBeyondTheTypeAheadBufferWaitInOrder) {
+  InputFixture f;
+  const std::string text = "abcdefghijklmnopqrstuvwxyz0123456789";
+  f.Type(text);
+  EXPECT_EQ(f.machine->keyboard().Room(), 0u);
+  EXPECT_EQ(f.input->Waiting(), text.size() - pc::Keyboard::kCapacity);
+  std::vector<uint16_t> expected;
+  for (char ch : text)
+    expected.push_back(pc::keys::ForChar(static_cast<uint8_t>(ch)));
+  EXPECT_EQ(f.ReadKeys(), expected);
+}
+
+TEST(TerminalInput, LoneEscapeBecomesEscAfterItsTimeOut) {
+  InputFixture f;
+  f.Type("\x1b");
+  EXPECT_FALSE(f.machine->keyboard().HasKey());
+  f.machine.RunFor(KeyDecoder::kEscTimeout + pc::kMillisecond);
+  EXPECT_EQ(f.ReadKeys(), std::vector<uint16_t>{pc::keys::kEsc});
+}
+
+TEST(TerminalInput, SequenceSplitAcrossReadsIsOneKey) {
+  InputFixture f;
+  f.Type("\x1b");
+  f.machine.RunFor(KeyDecoder::kEscTimeout / 4);
+  f.Type("[A");
+  f.machine.RunFor(KeyDecoder::kEscTimeout * 2);
+  EXPECT_EQ(f.ReadKeys(), std::vector<uint16_t>{pc::keys::kUp});
+}
+
+TEST(TerminalInput, MouseReportsReachTheDriver) {
+  InputFixture f;
+  f.Type("\x1b[<0;5;3M");  // left button down over column 5, row 3 (1-based)
+  EXPECT_EQ(f.machine->mouse().x(), 4 * 8);
+  EXPECT_EQ(f.machine->mouse().y(), 2 * 8);
+  EXPECT_EQ(f.machine->mouse().buttons(), pc::kMouseLeft);
+  EXPECT_FALSE(f.machine->keyboard().HasKey());
+}
+
+TEST(TerminalInput, HungUpTerminalIsNoLongerPolled) {
+  InputFixture f;
+  close(f.pipe_[1]);
+  f.pipe_[1] = -1;
+  f.input->OnPollReady(POLLHUP);
+  EXPECT_TRUE(f.input->closed());
+  EXPECT_EQ(f.input->PollFd(), -1);
+}
+
+}  // namespace
+}  // namespace host
