@@ -1,0 +1,33 @@
+#include "board/board_memory.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace board {
+
+namespace {
+
+// Prints the zero-terminated text at 0120 through the BIOS teletype and returns to the
+// monitor with a breakpoint.
+constexpr uint8_t kDemoProgram[] = {
+    0xBE, 0x20, 0x01,  // 0100 mov si, 0120h
+    0xB4, 0x0E,        // 0103 mov ah, 0Eh
+    0xAC,              // 0105 lodsb
+    0x0A, 0xC0,        // 0106 or al, al
+    0x74, 0x04,        // 0108 jz 010Eh
+    0xCD, 0x10,        // 010A int 10h
+    0xEB, 0xF7,        // 010C jmp 0105h
+    0xCC,              // 010E int 3
+};
+constexpr uint16_t kDemoText = 0x0120;
+constexpr std::string_view kDemoMessage = "VEK-CPU 8088 DEMO\r\nHALLO!\r\n";
+
+}  // namespace
+
+void PowerUpMemory(BoardMemory& memory) {
+  memory.fill(0);
+  std::copy(std::begin(kDemoProgram), std::end(kDemoProgram), memory.begin() + kDemoStart);
+  std::copy(kDemoMessage.begin(), kDemoMessage.end(), memory.begin() + kDemoText);
+}
+
+}  // namespace board

@@ -1,0 +1,157 @@
+#include "board/monitor.h"
+
+#include <algorithm>
+
+namespace board {
+
+namespace {
+
+// Longer command lines are not taken; the patch string's data line is 15 characters.
+constexpr size_t kMaxLine = 64;
+
+}  // namespace
+
+Monitor::Monitor(const MonitorContext& context) : context_(context) {}
+
+Monitor::~Monitor() {
+  CancelTimer();
+}
+
+void Monitor::Byte(uint8_t byte) {
+  switch (step_) {
+    case Step::kLine:
+      return LineByte(byte);
+    case Step::kWaitSpace:
+      return SpaceByte(byte);
+    case Step::kLoading:
+      return LoadByte(byte);
+    case Step::kLoadFailed:
+      return LoadFailedByte(byte);
+    case Step::kTimed:
+      return;
+    case Step::kEditKeys:
+      return EditKey(byte);
+    case Step::kDevice:
+      return DeviceByte(byte);
+    case Step::kDeviceCommand:
+      return DeviceCommandByte(byte);
+    case Step::kPrintQuestion:
+      return PrintQuestionByte(byte);
+  }
+}
+
+bool Monitor::AtPrompt() const {
+  return step_ == Step::kLine && question_ == Question::kCommand;
+}
+
+void Monitor::Escape() {
+  CancelTimer();
+  loader_.reset();
+  editPrefix_ = 0;
+  context_.out.Flush(false);
+  mode_ = Mode::kMonitor;
+  Send("\x07");
+  Prompt();
+}
+
+void Monitor::Reset(bool button) {
+  CancelTimer();
+  loader_.reset();
+  editPrefix_ = 0;
+  if (button) context_.out.Flush(true);
+  mode_ = Mode::kMonitor;
+  variant_ = false;
+  // The firmware sets CASIN and CASOUT back to the cassette at every reset.
+  std::fill_n(context_.memory.begin() + kCasVectors, sizeof kCasPatch, 0);
+  if (patched_) Log("patch forgotten");
+  patched_ = false;
+  Send("\r\nVEK-CPU 8088 MONITOR\r\nRESET\r\n");
+  Prompt();
+}
+
+void Monitor::LineByte(uint8_t byte) {
+  if (byte == '\r') {
+    Echo("\r\n");
+    return LineEnd();
+  }
+  if (byte == 0x08 || byte == 0x7F) {
+    if (line_.empty()) return;
+    line_.pop_back();
+    return Echo("\b \b");
+  }
+  if (byte < 0x20 || line_.size() >= kMaxLine) return;
+  line_ += static_cast<char>(byte);
+  Echo(std::string(1, static_cast<char>(byte)));
+}
+
+void Monitor::LineEnd() {
+  std::string line;
+  line.swap(line_);
+  if (question_ == Question::kCommand) return Command(line);
+  Answer(question_, line);
+}
+
+void Monitor::Ask(Question question, std::string_view text) {
+  step_ = Step::kLine;
+  question_ = question;
+  line_.clear();
+  Send(text);
+}
+
+void Monitor::Prompt() {
+  line_.clear();
+  if (mode_ == Mode::kEdit) return Redraw();
+  step_ = Step::kLine;
+  question_ = Question::kCommand;
+  switch (mode_) {
+    case Mode::kMonitor:
+      return Send(variant_ ? "\n\rKMD+>" : "\n\rKMD >");
+    case Mode::kAscii:
+      return Send("\n\r> ");
+    case Mode::kSps:
+      return Send("\n\rSPS>");
+    case Mode::kEdit:
+      return;
+  }
+}
+
+void Monitor::Error(std::string_view text) {
+  Send("\r\n");
+  Send(text);
+  Prompt();
+}
+
+void Monitor::Send(std::string_view bytes) {
+  context_.out.Send(bytes, abortable_);
+}
+
+void Monitor::Echo(std::string_view bytes) {
+  const int limit = context_.options.stopEchoAfter;
+  if (limit >= 0 && echoes_ >= limit) {
+    if (echoes_++ == limit) Log("fault: echo stopped after " + std::to_string(limit));
+    return;
+  }
+  ++echoes_;
+  Send(bytes);
+}
+
+void Monitor::Log(const std::string& line) const {
+  if (context_.log) context_.log(line);
+}
+
+void Monitor::After(pc::Nanos delay, std::string text) {
+  CancelTimer();
+  step_ = Step::kTimed;
+  timer_ = context_.scheduler.Schedule(context_.clock.Now() + delay, [this, text] {
+    timer_ = pc::kNoEvent;
+    Send(text);
+    Prompt();
+  });
+}
+
+void Monitor::CancelTimer() {
+  context_.scheduler.Cancel(timer_);
+  timer_ = pc::kNoEvent;
+}
+
+}  // namespace board

@@ -1,0 +1,202 @@
+// The real vekboard program, driven over a pseudo terminal and over RFC 2217 on loopback.
+// Waits poll with generous bounds; nothing here measures time.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kBoundMs = 15000;
+const std::string kPrompt = "\n\rKMD >";
+
+std::string ProgramPath() {
+  if (const char* dir = std::getenv("VEK_BIN_DIR")) return std::string(dir) + "/vekboard";
+  char self[4096] = {};
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  std::string path(self, n > 0 ? n : 0);
+  return path.substr(0, path.rfind('/')) + "/../bin/vekboard";
+}
+
+// vekboard as a child process; its first line of standard output is where to connect.
+class Vekboard {
+ public:
+  explicit Vekboard(std::vector<std::string> args) {
+    int out[2];
+    if (pipe(out) != 0) throw std::runtime_error("pipe");
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(out[1], STDOUT_FILENO);
+      const int null = open("/dev/null", O_RDWR);
+      dup2(null, STDIN_FILENO);
+      dup2(null, STDERR_FILENO);
+      std::vector<char*> argv;
+      const std::string program = ProgramPath();
+      argv.push_back(const_cast<char*>(program.c_str()));
+      for (std::string& arg : args)
+        argv.push_back(arg.data());
+      argv.push_back(nullptr);
+      execv(program.c_str(), argv.data());
+      _exit(127);
+    }
+    close(out[1]);
+    std::string line;
+    char c = 0;
+    pollfd p{out[0], POLLIN, 0};
+    while (poll(&p, 1, kBoundMs) > 0 && read(out[0], &c, 1) == 1 && c != '\n')
+      line += c;
+    close(out[0]);
+    address_ = line;
+  }
+  ~Vekboard() {
+    if (pid_ > 0) Stop();
+  }
+  const std::string& address() const { return address_; }
+  void Signal(int signal) { kill(pid_, signal); }
+  // SIGTERM; the exit status.
+  int Stop() {
+    kill(pid_, SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  std::string address_;
+};
+
+// Reads from `fd` into `got` until it ends with `tail` (or contains it) or the bound passes.
+bool ReadUntil(int fd, std::string& got, const std::string& tail) {
+  char buffer[512];
+  pollfd p{fd, POLLIN, 0};
+  while (got.find(tail) == std::string::npos) {
+    if (poll(&p, 1, kBoundMs) <= 0) return false;
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    got.append(buffer, static_cast<size_t>(n));
+  }
+  return true;
+}
+
+void Write(int fd, const std::string& bytes) {
+  ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+}
+
+// The same dialogue on either line: handshake, the patch with its echoes, a SAVE.
+void Dialogue(int fd, const std::function<std::string(std::string)>& clean) {
+  std::string got;
+  Write(fd, "\x1b");
+  ASSERT_TRUE(ReadUntil(fd, got, kPrompt)) << got;
+  EXPECT_NE(clean(got).find("\x07" + kPrompt), std::string::npos);
+  got.clear();
+  Write(fd, "M\rFC87\rH\r43 00 C3 52 00 \r\x1b");
+  ASSERT_TRUE(ReadUntil(fd, got, "\x07" + kPrompt)) << got;
+  EXPECT_NE(clean(got).find("DATEN: 43 00 C3 52 00 \r\nDATEN: \x07"), std::string::npos);
+  got.clear();
+  Write(fd, "SAVE\r0100\r013F\r");
+  ASSERT_TRUE(ReadUntil(fd, got, "STOP MIT <ESC>\r\n")) << got;
+  Write(fd, " ");
+  ASSERT_TRUE(ReadUntil(fd, got, ":00000001FF" + kPrompt)) << got;
+  EXPECT_NE(clean(got).find("\r\n:10010000BE2001B40EAC0AC07404CD10EBF7CC00"), std::string::npos);
+}
+
+TEST(VekboardProgram, TalksOverAPseudoTerminalAndKeepsItOpen) {
+  const std::string dump = ::testing::TempDir() + "vekboard_dump_" + std::to_string(getpid());
+  Vekboard board({"--pty", "--dump", dump});
+  ASSERT_EQ(board.address().rfind("/dev/pts/", 0), 0u) << board.address();
+  for (int session = 0; session < 2; ++session) {  // a second program finds it still there
+    const int fd = open(board.address().c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(fd, 0);
+    termios t{};
+    tcgetattr(fd, &t);
+    cfmakeraw(&t);
+    cfsetspeed(&t, B9600);
+    tcsetattr(fd, TCSANOW, &t);
+    Dialogue(fd, [](std::string s) { return s; });
+    if (session == 1) {
+      std::string got;
+      board.Signal(SIGUSR1);
+      EXPECT_TRUE(ReadUntil(fd, got, "RESET\r\n" + kPrompt)) << got;
+    }
+    close(fd);
+  }
+  EXPECT_EQ(board.Stop(), 0);
+  std::ifstream in(dump);
+  std::string first;
+  std::getline(in, first);
+  EXPECT_EQ(first, ":1000000000000000000000000000000000000000F0\r");
+}
+
+// Telnet commands removed, IAC IAC undone: what the line carried.
+std::string TelnetData(const std::string& s) {
+  std::string data;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const auto b = static_cast<uint8_t>(s[i]);
+    if (b != 0xFF) {
+      data += s[i];
+    } else if (i + 1 < s.size() && static_cast<uint8_t>(s[i + 1]) == 0xFF) {
+      data += s[++i];
+    } else if (i + 1 < s.size() && static_cast<uint8_t>(s[i + 1]) == 0xFA) {
+      i = s.find("\xFF\xF0", i);
+      ++i;
+    } else {
+      i += 2;
+    }
+  }
+  return data;
+}
+
+TEST(VekboardProgram, ServesRfc2217OnLoopback) {
+  Vekboard board({"--rfc2217", "0"});
+  const std::string prefix = "rfc2217://127.0.0.1:";
+  ASSERT_EQ(board.address().rfind(prefix, 0), 0u) << board.address();
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(std::stoi(board.address().substr(prefix.size()))));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+  // WILL COM-PORT-OPTION, 9600 baud, DTR on, RTS on.
+  Write(fd, std::string("\xFF\xFB\x2C"
+                        "\xFF\xFA\x2C\x01\x00\x00\x25\x80\xFF\xF0"
+                        "\xFF\xFA\x2C\x05\x08\xFF\xF0"
+                        "\xFF\xFA\x2C\x05\x0B\xFF\xF0",
+                        27));
+  std::string got;
+  ASSERT_TRUE(ReadUntil(fd, got, std::string("\xFF\xFA\x2C\x69\x0B\xFF\xF0", 7))) << got;
+  EXPECT_NE(got.find(std::string("\xFF\xFA\x2C\x65\x00\x00\x25\x80\xFF\xF0", 10)),
+            std::string::npos)
+      << "the rate is confirmed";
+  EXPECT_NE(got.find(std::string("\xFF\xFA\x2C\x6B\xBB\xFF\xF0", 7)), std::string::npos)
+      << "the board's lines: CTS, DSR and DCD on";
+  Dialogue(fd, TelnetData);
+
+  // RTS off: the board stops sending; the echo of a key waits for RTS on.
+  Write(fd, std::string("\xFF\xFA\x2C\x05\x0C\xFF\xF0", 7));
+  got.clear();
+  ASSERT_TRUE(ReadUntil(fd, got, std::string("\xFF\xFA\x2C\x69\x0C\xFF\xF0", 7)));
+  Write(fd, "+\r");
+  usleep(300 * 1000);
+  Write(fd, std::string("\xFF\xFA\x2C\x05\x0B\xFF\xF0", 7));
+  ASSERT_TRUE(ReadUntil(fd, got, "KMD+>")) << got;
+  close(fd);
+  EXPECT_EQ(board.Stop(), 0);
+}
+
+}  // namespace
