@@ -32,6 +32,8 @@ class MonitorFixture {
   ~MonitorFixture() { std::filesystem::remove_all(dir_); }
 
   const std::string& dir() const { return dir_; }
+  // The installed data (language folders, default vek.cfg) beneath C:, as the program has it.
+  void UseDataOverlay(const std::string& hostDir) { drives_.SetOverlay(hostDir); }
   std::string HostPath(const std::string& name) const { return dir_ + "/" + name; }
   void WriteHostFile(const std::string& name, const std::string& bytes) const {
     std::filesystem::create_directories(std::filesystem::path(HostPath(name)).parent_path());

@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "vekmon/scenario/board_scenario.h"
+
+namespace vekmon {
+namespace {
+
+// The bytes an Intel HEX file holds, read by srecord's srec_cat (a standard reader).
+std::string ReadWithSrecord(const std::string& hexFile, const std::string& range) {
+  if (std::system("command -v srec_cat > /dev/null") != 0) return "(srec_cat is not installed)";
+  const std::string out = hexFile + ".bin";
+  const std::string command = "srec_cat '" + hexFile + "' -intel -crop " + range + " -offset -" +
+                              range.substr(0, range.find(' ')) + " -o '" + out + "' -binary";
+  if (std::system(command.c_str()) != 0) return "(srec_cat refused the file)";
+  std::ifstream in(out, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string BoardBytes(board::Board& b, int first, int last) {
+  return std::string(reinterpret_cast<const char*>(b.memory().data() + first), last - first + 1);
+}
+
+class HexTransferTest : public BoardScenario, public ::testing::Test {};
+
+TEST_F(HexTransferTest, SaveFromTheCommandPromptWritesTheBoardsBytesToAFile) {
+  for (int a = 0x0100; a <= 0x01FF; ++a)
+    link.board().memory()[a] = static_cast<uint8_t>(a * 7);
+  StartUp()
+      .Type("SAVE\r")
+      .WaitForCursorLine("VON")
+      .Type("0100\r")
+      .WaitForCursorLine("BIS")
+      .Type("01FF\r")
+      .WaitForText(Text(10111))
+      .Type("TEST.HEX\r")
+      .WaitForCursorLine("KMD >")
+      .Do("counter", [this] { EXPECT_TRUE(ScreenHas(": 17 ")) << Screen(); })
+      .Key(pc::keys::F(10));
+  EXPECT_EQ(RunScript(60 * pc::kSecond), 0);
+  const std::string file = ReadHostFile("TEST.HEX");
+  EXPECT_EQ(file.substr(0, 3), ":10");
+  EXPECT_NE(file.find(":00000001FF\r\n"), std::string::npos);
+  EXPECT_EQ(ReadWithSrecord(HostPath("TEST.HEX"), "0x0100 0x0200"),
+            BoardBytes(link.board(), 0x0100, 0x01FF));
+}
+
+TEST_F(HexTransferTest, AnEmptyRangeAsksNothingAndCreatesNothing) {
+  StartUp()
+      .Type("SAVE\r")
+      .WaitForCursorLine("VON")
+      .Type("0200\r")
+      .WaitForCursorLine("BIS")
+      .Type("0100\r")
+      .WaitForText("BEREICH LEER")
+      .Pause(3 * pc::kSecond)
+      .Do("no prompt", [this] { EXPECT_FALSE(ScreenHas(Text(10111))); })
+      .Key(pc::keys::F(10));
+  RunScript(30 * pc::kSecond);
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir()))
+    files += entry.is_regular_file();
+  EXPECT_EQ(files, 0);
+}
+
+TEST_F(HexTransferTest, LoadSendsAFileRecordByRecordAndTheBoardStoresIt) {
+  WriteHostFile("PROG.HEX", ":0402000001020304F0\r\n:04020400AABBCCDDE8\r\n:00000001FF\r\n");
+  StartUp()
+      .Type("LOAD\r")  // the monitor answers the offset question with CR itself
+      .WaitForText(Text(10112))
+      .Type("PROG.HEX\r")
+      .WaitForText("GELADEN")
+      .Do("progress",
+          [this] {
+            EXPECT_TRUE(ScreenHas(": 3 ")) << Screen();
+            EXPECT_TRUE(ScreenHas("START-ADR: 0200")) << Screen();
+          })
+      .WaitForText("GELADEN: 0200-0207")
+      .WaitForCursorLine("KMD >")
+      .Key(pc::keys::F(10));
+  EXPECT_EQ(RunScript(60 * pc::kSecond), 0);
+  EXPECT_EQ(BoardBytes(link.board(), 0x0200, 0x0207), "\x01\x02\x03\x04\xAA\xBB\xCC\xDD");
+}
+
+}  // namespace
+}  // namespace vekmon
