@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "pc/key_words.h"
-#include "tmux_session.h"
+#include "support/tmux_session.h"
 
 namespace host {
 namespace {
