@@ -1,0 +1,75 @@
+// The host's own options, which come first on a program's command line (`--com1=…`,
+// `--lpt1=…`, `--drive X=DIR`, `--board-…`, `--help`, `--version`) or from VEK_COM1 … in the
+// environment, and are taken off before the program sees its arguments. Each main parses
+// them once and wires the machine from the result.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace host {
+
+struct ComSetting {
+  enum class Kind { None, Board, Device, Rfc2217 };
+  Kind kind = Kind::None;
+  std::string path{};  // Device
+  std::string host{};  // Rfc2217
+  uint16_t port = 0;
+  bool operator==(const ComSetting&) const = default;
+};
+
+struct LptSetting {
+  enum class Kind { None, File, Command };
+  Kind kind = Kind::None;
+  std::string target{};  // the file, or the command line without its '|'
+  bool operator==(const LptSetting&) const = default;
+};
+
+struct DriveSetting {
+  char letter = 'C';  // upper case
+  std::string directory{};
+  bool operator==(const DriveSetting&) const = default;
+};
+
+struct HostOptions {
+  // COM1 and COM2 reach a simulated board each; COM3 and COM4 do not exist.
+  std::array<ComSetting, 4> com{ComSetting{.kind = ComSetting::Kind::Board},
+                                ComSetting{.kind = ComSetting::Kind::Board}, ComSetting{},
+                                ComSetting{}};
+  // LPT1 prints to lpt1.txt in the start directory.
+  std::array<LptSetting, 3> lpt{LptSetting{.kind = LptSetting::Kind::File, .target = "lpt1.txt"},
+                                LptSetting{}, LptSetting{}};
+  std::vector<DriveSetting> drives;       // for the DOS layer, in the order given
+  std::vector<std::string> boardOptions;  // every `--board-…` argument, whole
+  bool help = false;
+  bool version = false;
+  std::vector<std::string> programArgs;  // what follows the host options
+};
+
+using Environment = std::map<std::string, std::string>;
+
+struct HostOptionsResult {
+  HostOptions options;
+  std::string error;  // empty when every option was understood
+};
+
+// `args` without the program name. Host options end at the first argument that does not
+// start with "--", or after a lone "--". Options given on the command line win over the
+// environment.
+HostOptionsResult ParseHostOptions(const std::vector<std::string>& args,
+                                   const Environment& environment);
+// The same from main's arguments and environ.
+HostOptionsResult ParseHostOptions(int argc, char** argv, char** envp);
+
+// One setting's text: `board`, `none`, `rfc2217://host:port` or a device path.
+bool ParseComSetting(const std::string& text, ComSetting& setting, std::string& error);
+// `none`, `|command` or a file.
+bool ParseLptSetting(const std::string& text, LptSetting& setting, std::string& error);
+
+// The lines `--help` prints.
+std::string HostOptionsHelp();
+
+}  // namespace host

@@ -1,0 +1,189 @@
+#include "host/serial_device_link.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "host/serial_device_open.h"
+#include "host/serial_device_termios.h"
+
+namespace host {
+namespace {
+
+// What a line without modem lines shows: the far end is always there and ready.
+constexpr pc::ModemInputs kAlwaysReady{true, true, false, true};
+
+}  // namespace
+
+std::unique_ptr<SerialDeviceLink> SerialDeviceLink::Open(pc::Machine& machine,
+                                                         SerialDeviceOptions options,
+                                                         std::string& error) {
+  const DeviceOpenResult opened = OpenSerialDevice(options.path);
+  if (opened.fd < 0) {
+    error = opened.message;
+    return nullptr;
+  }
+  return std::unique_ptr<SerialDeviceLink>(
+      new SerialDeviceLink(machine, std::move(options), opened.fd));
+}
+
+SerialDeviceLink::SerialDeviceLink(pc::Machine& machine, SerialDeviceOptions options, int fd)
+    : machine_(machine), options_(std::move(options)) {
+  Attach(fd);
+  machine_.AddPollable(this);
+}
+
+SerialDeviceLink::~SerialDeviceLink() {
+  machine_.RemovePollable(this);
+  machine_.scheduler().Cancel(pollEvent_);
+  machine_.scheduler().Cancel(reopenEvent_);
+  if (fd_ >= 0) close(fd_);
+}
+
+void SerialDeviceLink::Attach(int fd) {
+  fd_ = fd;
+  appliedFormat_.reset();
+  appliedOutputs_.reset();
+  hasModemLines_ = ReadModemInputs(fd_).has_value();
+  if (hasModemLines_)
+    PollModemInputs();
+  else
+    ReportInputs(kAlwaysReady);
+}
+
+void SerialDeviceLink::Connect(pc::SerialPort* port) {
+  port_ = port;
+  reportedInputs_.reset();
+  if (!port_) return;
+  if (fd_ < 0)
+    ReportInputs({});
+  else if (hasModemLines_)
+    PollModemInputs();
+  else
+    ReportInputs(kAlwaysReady);
+  received_.Deliver(port_);
+}
+
+void SerialDeviceLink::SetLineFormat(const pc::LineFormat& format) {
+  format_ = format;
+}
+
+void SerialDeviceLink::SetModemOutputs(const pc::ModemOutputs& outputs) {
+  outputs_ = outputs;
+}
+
+void SerialDeviceLink::Transmit(uint8_t byte) {
+  // A byte sent while the device is gone is lost on the line, as with a cable pulled out.
+  if (fd_ < 0) return;
+  toSend_.Push(byte);
+  if (toSend_.size() >= kTransmitBatch) Flush();
+}
+
+void SerialDeviceLink::RoomAvailable() {
+  received_.Deliver(port_);
+}
+
+short SerialDeviceLink::PollEvents() const {
+  short events = 0;
+  if (received_.size() < kReceiveHighWater) events |= POLLIN;
+  if (!toSend_.empty()) events |= POLLOUT;
+  return events;
+}
+
+void SerialDeviceLink::OnPollReady(short revents) {
+  if (fd_ < 0) return;
+  if (revents & (POLLIN | POLLHUP | POLLERR)) ReadAvailable();
+  if (fd_ >= 0 && (revents & POLLOUT)) Flush();
+}
+
+void SerialDeviceLink::BeforeWait() {
+  if (fd_ < 0) return;
+  // The program may switch RTS many times between two waits; only the state it has when it
+  // waits reaches the device, and only when it differs from what the device has.
+  ApplySettings();
+  Flush();
+}
+
+void SerialDeviceLink::ApplySettings() {
+  if (appliedFormat_ != format_) {
+    ApplyLineFormat(fd_, format_);
+    appliedFormat_ = format_;
+  }
+  if (appliedOutputs_ != outputs_) {
+    if (hasModemLines_) WriteModemOutputs(fd_, outputs_);
+    appliedOutputs_ = outputs_;
+  }
+}
+
+void SerialDeviceLink::ReadAvailable() {
+  uint8_t buffer[4096];
+  while (received_.size() < kReceiveHighWater) {
+    const ssize_t got = read(fd_, buffer, sizeof buffer);
+    if (got > 0) {
+      received_.Append(std::span<const uint8_t>(buffer, static_cast<size_t>(got)));
+      continue;
+    }
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+    // 0 or EIO: the device hung up (unplugged, or the pty's other side closed).
+    received_.Deliver(port_);
+    Hangup();
+    return;
+  }
+  received_.Deliver(port_);
+}
+
+void SerialDeviceLink::Flush() {
+  if (toSend_.Flush(fd_) == FlushResult::Failed) {
+    if (errno == EIO || errno == ENXIO || errno == ENODEV) Hangup();
+  }
+}
+
+void SerialDeviceLink::SchedulePoll() {
+  pollEvent_ = machine_.scheduler().Schedule(machine_.Now() + kModemPollPeriod,
+                                             [this] { PollModemInputs(); });
+}
+
+void SerialDeviceLink::PollModemInputs() {
+  machine_.scheduler().Cancel(pollEvent_);
+  pollEvent_ = pc::kNoEvent;
+  if (fd_ < 0) return;
+  if (const std::optional<pc::ModemInputs> inputs = ReadModemInputs(fd_)) ReportInputs(*inputs);
+  SchedulePoll();
+}
+
+void SerialDeviceLink::ReportInputs(const pc::ModemInputs& inputs) {
+  if (reportedInputs_ == inputs) return;
+  reportedInputs_ = inputs;
+  if (port_) port_->SetModemInputs(inputs);
+}
+
+void SerialDeviceLink::Hangup() {
+  close(fd_);
+  fd_ = -1;
+  toSend_.Clear();
+  machine_.scheduler().Cancel(pollEvent_);
+  pollEvent_ = pc::kNoEvent;
+  ReportInputs({});
+  Notice(options_.portName + ": " + options_.path + " disconnected, waiting for it to return");
+  reopenEvent_ =
+      machine_.scheduler().Schedule(machine_.Now() + kReopenPeriod, [this] { TryReopen(); });
+}
+
+void SerialDeviceLink::TryReopen() {
+  reopenEvent_ = pc::kNoEvent;
+  const DeviceOpenResult opened = OpenSerialDevice(options_.path);
+  if (opened.fd < 0) {
+    reopenEvent_ =
+        machine_.scheduler().Schedule(machine_.Now() + kReopenPeriod, [this] { TryReopen(); });
+    return;
+  }
+  Attach(opened.fd);
+  Notice(options_.portName + ": " + options_.path + " connected again");
+}
+
+void SerialDeviceLink::Notice(const std::string& text) {
+  if (options_.notice) options_.notice(text);
+}
+
+}  // namespace host

@@ -1,0 +1,92 @@
+// The link from a COM port to a host serial device or pseudo terminal: bytes both ways at the
+// UART's line format, the modem lines through the device's ioctls, and a hangup (an adapter
+// unplugged, the far end of a pty closed) told in the notice row and healed by reopening the
+// device when it returns. Made by OpenComLink; registers itself with the machine's Idle().
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "host/serial_link_queues.h"
+#include "pc/machine.h"
+#include "pc/pollable.h"
+#include "pc/serial_link.h"
+
+namespace host {
+
+using NoticeFn = std::function<void(std::string)>;
+
+struct SerialDeviceOptions {
+  std::string path;
+  std::string portName = "COM1";  // for notices
+  NoticeFn notice;                // the terminal's notice row; may be empty
+};
+
+class SerialDeviceLink final : public pc::SerialLink, public pc::Pollable {
+ public:
+  static constexpr pc::Nanos kModemPollPeriod = 10 * pc::kMillisecond;
+  static constexpr pc::Nanos kReopenPeriod = 500 * pc::kMillisecond;
+  // Above this many waiting bytes the link stops reading, so the device holds the rest.
+  static constexpr size_t kReceiveHighWater = 64 * 1024;
+  // Above this many bytes to send the link writes at once instead of at the next idle point.
+  static constexpr size_t kTransmitBatch = 4096;
+
+  // Opens the device; nullptr and the reason (with its fix) in `error` when it cannot.
+  static std::unique_ptr<SerialDeviceLink> Open(pc::Machine& machine, SerialDeviceOptions options,
+                                                std::string& error);
+  ~SerialDeviceLink() override;
+  SerialDeviceLink(const SerialDeviceLink&) = delete;
+  SerialDeviceLink& operator=(const SerialDeviceLink&) = delete;
+
+  // SerialLink
+  void Connect(pc::SerialPort* port) override;
+  void SetLineFormat(const pc::LineFormat& format) override;
+  void SetModemOutputs(const pc::ModemOutputs& outputs) override;
+  void Transmit(uint8_t byte) override;
+  void RoomAvailable() override;
+  // Pollable
+  int PollFd() const override { return fd_; }
+  short PollEvents() const override;
+  void OnPollReady(short revents) override;
+  void BeforeWait() override;
+
+  bool connected() const { return fd_ >= 0; }
+  bool hasModemLines() const { return hasModemLines_; }
+  size_t waitingBytes() const { return received_.size(); }
+
+ private:
+  SerialDeviceLink(pc::Machine& machine, SerialDeviceOptions options, int fd);
+
+  void Attach(int fd);
+  void ApplySettings();
+  void ReadAvailable();
+  void Flush();
+  void PollModemInputs();
+  void SchedulePoll();
+  void Hangup();
+  void TryReopen();
+  void ReportInputs(const pc::ModemInputs& inputs);
+  void Notice(const std::string& text);
+
+  pc::Machine& machine_;
+  SerialDeviceOptions options_;
+  int fd_ = -1;
+  pc::SerialPort* port_ = nullptr;
+  ReceiveQueue received_;
+  TransmitQueue toSend_;
+  bool hasModemLines_ = false;
+
+  pc::LineFormat format_;
+  std::optional<pc::LineFormat> appliedFormat_;  // nothing: unknown, apply at the next idle
+  pc::ModemOutputs outputs_;
+  std::optional<pc::ModemOutputs> appliedOutputs_;
+  std::optional<pc::ModemInputs> reportedInputs_;
+
+  pc::EventId pollEvent_ = pc::kNoEvent;
+  pc::EventId reopenEvent_ = pc::kNoEvent;
+};
+
+}  // namespace host

@@ -1,0 +1,99 @@
+#include "host/serial_device_open.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "host/serial_device_termios.h"
+
+namespace host {
+namespace {
+
+std::string ProcessName(const std::string& pid) {
+  std::ifstream comm("/proc/" + pid + "/comm");
+  std::string name;
+  std::getline(comm, name);
+  return name;
+}
+
+DeviceOpenResult Failure(DeviceOpenError error, std::string message) {
+  return {-1, error, std::move(message)};
+}
+
+DeviceOpenResult BusyFailure(const std::string& path) {
+  const std::string holder = DescribeLockHolder(path);
+  return Failure(DeviceOpenError::Busy,
+                 path + ": in use by " + (holder.empty() ? "another program" : holder));
+}
+
+DeviceOpenResult OpenFailure(const std::string& path, int error) {
+  switch (error) {
+    case EACCES:
+    case EPERM:
+      return Failure(DeviceOpenError::Permission,
+                     path + ": permission denied: add your user to the dialout group");
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+      return Failure(DeviceOpenError::Missing, path + ": no such device");
+    case EBUSY:
+      return BusyFailure(path);
+    default:
+      return Failure(DeviceOpenError::Other, path + ": " + std::strerror(error));
+  }
+}
+
+}  // namespace
+
+std::string DescribeLockHolder(const std::string& path) {
+  struct stat device {};
+  if (stat(path.c_str(), &device) != 0) return {};
+  char wanted[64];
+  std::snprintf(wanted, sizeof wanted, "%02x:%02x:%llu", major(device.st_dev), minor(device.st_dev),
+                static_cast<unsigned long long>(device.st_ino));
+  // Lines read "1: FLOCK  ADVISORY  WRITE 1234 00:18:3 0 EOF".
+  std::ifstream locks("/proc/locks");
+  std::string line;
+  while (std::getline(locks, line)) {
+    std::istringstream fields(line);
+    std::string id, kind, mode, access, pid, inode;
+    fields >> id >> kind >> mode >> access >> pid >> inode;
+    if (id == "->" || inode != wanted) continue;
+    const std::string name = ProcessName(pid);
+    return "process " + pid + (name.empty() ? "" : " (" + name + ")");
+  }
+  return {};
+}
+
+DeviceOpenResult OpenSerialDevice(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return OpenFailure(path, errno);
+  if (!isatty(fd)) {
+    close(fd);
+    return Failure(DeviceOpenError::Other, path + ": not a serial device");
+  }
+  // TIOCEXCL keeps out other opens (but not root's); the lock tells cooperating programs,
+  // root's among them, and names who holds it.
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    close(fd);
+    return BusyFailure(path);
+  }
+  ioctl(fd, TIOCEXCL);
+  if (!ConfigureRaw(fd)) {
+    const int error = errno;
+    close(fd);
+    return OpenFailure(path, error);
+  }
+  return {fd, DeviceOpenError::None, {}};
+}
+
+}  // namespace host

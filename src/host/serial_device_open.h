@@ -1,0 +1,24 @@
+// Opening a host serial device (an adapter's /dev/ttyUSB0, /dev/ttyS1, a pseudo terminal's
+// /dev/pts/N) for one program alone, with messages that tell the user what to do when it
+// fails. The device link opens through it at start and again after a hangup.
+#pragma once
+
+#include <string>
+
+namespace host {
+
+enum class DeviceOpenError { None, Busy, Permission, Missing, Other };
+
+struct DeviceOpenResult {
+  int fd = -1;  // non-blocking, exclusive, raw; -1 on failure
+  DeviceOpenError error = DeviceOpenError::None;
+  std::string message;  // names the device, the reason and the fix
+};
+
+DeviceOpenResult OpenSerialDevice(const std::string& path);
+
+// Who holds the device's lock, from /proc/locks and /proc/PID/comm ("process 1234 (minicom)"),
+// or an empty string when no lock is found.
+std::string DescribeLockHolder(const std::string& path);
+
+}  // namespace host

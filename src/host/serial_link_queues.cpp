@@ -1,0 +1,45 @@
+#include "host/serial_link_queues.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace host {
+
+void ReceiveQueue::Deliver(pc::SerialPort* port) {
+  if (!port || delivering_) return;
+  delivering_ = true;
+  while (!bytes_.empty() && port->ReceiveByte(bytes_.front()))
+    bytes_.pop_front();
+  delivering_ = false;
+}
+
+FlushResult TransmitQueue::Flush(int fd, bool socket) {
+  while (!empty()) {
+    const uint8_t* data = bytes_.data() + head_;
+    const ssize_t written = socket ? send(fd, data, size(), MSG_NOSIGNAL) : write(fd, data, size());
+    if (written > 0) {
+      head_ += static_cast<size_t>(written);
+      continue;
+    }
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // Keep the unsent tail at the front so the vector does not grow with what has left.
+      bytes_.erase(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(head_));
+      head_ = 0;
+      return FlushResult::Pending;
+    }
+    if (written == 0) errno = EIO;
+    return FlushResult::Failed;
+  }
+  Clear();
+  return FlushResult::Done;
+}
+
+void TransmitQueue::Clear() {
+  bytes_.clear();
+  head_ = 0;
+}
+
+}  // namespace host

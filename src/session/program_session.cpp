@@ -1,0 +1,158 @@
+#include "session/program_session.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "board/board_options.h"
+#include "board/in_process_link.h"
+#include "host/printer_target.h"
+#include "host/serial_link_factory.h"
+#include "pc/bios_printer.h"
+#include "pc/bios_serial.h"
+
+namespace session {
+
+namespace {
+
+std::string WorkingDirectory() {
+  std::error_code error;
+  const std::filesystem::path cwd = std::filesystem::current_path(error);
+  return error ? std::string(".") : cwd.string();
+}
+
+std::string ExecutablePath(const char* argv0) {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::string(argv0) : self.string();
+}
+
+std::string LptSettingText(const host::LptSetting& setting) {
+  switch (setting.kind) {
+    case host::LptSetting::Kind::File:
+      return setting.target;
+    case host::LptSetting::Kind::Command:
+      return "|" + setting.target;
+    default:
+      return "";
+  }
+}
+
+void PrintHelp(const ProgramInfo& info) {
+  std::printf("Usage: %s [host options] %s\n\nHost options:\n%s\nSimulated board:\n%s", info.name,
+              info.usage, host::HostOptionsHelp().c_str(), board::BoardOptionsHelp().c_str());
+}
+
+}  // namespace
+
+std::unique_ptr<ProgramSession> ProgramSession::Create(const ProgramInfo& info, int argc,
+                                                       char** argv, char** envp, int& exitStatus) {
+  exitStatus = -1;
+  const host::HostOptionsResult parsed = host::ParseHostOptions(argc, argv, envp);
+  if (!parsed.error.empty()) {
+    std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", info.name, parsed.error.c_str(), info.name);
+    exitStatus = 2;
+    return nullptr;
+  }
+  if (parsed.options.help) {
+    PrintHelp(info);
+    exitStatus = 0;
+    return nullptr;
+  }
+  if (parsed.options.version) {
+    std::printf("%s %s\n", info.name, info.version);
+    exitStatus = 0;
+    return nullptr;
+  }
+  std::unique_ptr<ProgramSession> session(new ProgramSession);
+  std::string error;
+  if (!session->Wire(parsed.options, argv[0], error)) {
+    std::fprintf(stderr, "%s: %s\n", info.name, error.c_str());
+    exitStatus = 1;
+    return nullptr;
+  }
+  session->programArgs_.push_back(info.name);
+  for (const std::string& arg : parsed.options.programArgs)
+    session->programArgs_.push_back(arg);
+  return session;
+}
+
+bool ProgramSession::Wire(const host::HostOptions& options, const char* argv0, std::string& error) {
+  board::BoardOptions boardOptions;
+  for (const std::string& arg : options.boardOptions) {
+    error = board::ParseBoardOption(arg, boardOptions);
+    if (!error.empty()) return false;
+  }
+  machine_ = std::make_unique<pc::Machine>(std::make_unique<pc::RealClock>());
+  pc::Machine& m = *machine_;
+
+  for (const host::DriveSetting& drive : options.drives)
+    drives_.Map(drive.letter - 'A', drive.directory);
+  drives_.StartIn(WorkingDirectory());
+  drives_.SetOverlay(pc::FindDataOverlay(ExecutablePath(argv0)));
+
+  pc::PrinterTargets targets{};
+  for (int i = 0; i < 3; ++i) {
+    if (options.lpt[i].kind == host::LptSetting::Kind::None) continue;
+    printers_[i] = host::MakePrinterTarget(LptSettingText(options.lpt[i]));
+    targets[i] = printers_[i].get();
+  }
+  pc::InstallBiosPrinter(m, targets);
+  pc::InstallBiosSerial(m);
+
+  for (int com = 1; com <= 4; ++com) {
+    host::ComLinkContext context{m, com,
+                                 [this](std::string text) {
+                                   if (terminal_) terminal_->SetNotice(text);
+                                 },
+                                 [&m, &boardOptions](int) -> std::unique_ptr<pc::SerialLink> {
+                                   return std::make_unique<board::InProcessLink>(
+                                       m.clock(), m.scheduler(), boardOptions);
+                                 }};
+    host::ComLinkResult result = host::OpenComLink(options.com[com - 1], context);
+    if (!result.error.empty()) {
+      error = result.error;
+      return false;
+    }
+    if (!result.link) continue;
+    auto uart = std::make_unique<pc::Uart16550>(m, com);
+    uart->AttachLink(result.link.get());
+    links_.push_back(std::move(result.link));
+    uarts_.push_back(std::move(uart));
+  }
+
+  shell_ = std::make_unique<host::ShellInterpreter>(
+      [this](const std::function<int()>& child) {
+        return terminal_ ? terminal_->RunOnRealTerminal(child) : child();
+      },
+      [](const char* name) { return std::getenv(name); });
+  files_ = std::make_unique<pc::DosFileSystem>(m, drives_, nullptr, shell_.get());
+  files_->Install();
+  return true;
+}
+
+ProgramSession::~ProgramSession() {
+  terminal_.reset();
+  // The UARTs go before the links they hold.
+  uarts_.clear();
+  links_.clear();
+}
+
+int ProgramSession::Run(const std::function<int(pc::Machine&, int, const char* const*)>& program) {
+  std::string error;
+  terminal_ = host::Terminal::Open(*machine_, host::TerminalOptions{}, error);
+  if (!terminal_) {
+    std::fprintf(stderr, "%s: %s\n", programArgs_[0].c_str(), error.c_str());
+    return 1;
+  }
+  std::vector<const char*> args;
+  for (const std::string& arg : programArgs_)
+    args.push_back(arg.c_str());
+  const int status = program(*machine_, static_cast<int>(args.size()), args.data());
+  terminal_->Close();
+  return status;
+}
+
+}  // namespace session

@@ -1,0 +1,60 @@
+// Everything a program runs on, wired from its host options: the machine on the real clock,
+// the drives and DOS file services, the printers, the COM ports with their links (the
+// simulated board by default), the terminal and the command interpreter. Each program's main
+// opens one and runs the program on its machine.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/host_options.h"
+#include "host/shell_interpreter.h"
+#include "host/terminal.h"
+#include "pc/dos_drives.h"
+#include "pc/dos_files.h"
+#include "pc/machine.h"
+#include "pc/printer.h"
+#include "pc/serial_link.h"
+#include "pc/uart16550.h"
+
+namespace session {
+
+struct ProgramInfo {
+  const char* name;     // "vekmon"
+  const char* usage;    // the program's own arguments, for --help
+  const char* version;  // for --version
+};
+
+class ProgramSession {
+ public:
+  // Parses the host options and wires everything but the terminal. A non-negative exit
+  // status means the program must end now (help, version, or an error already printed).
+  static std::unique_ptr<ProgramSession> Create(const ProgramInfo& info, int argc, char** argv,
+                                                char** envp, int& exitStatus);
+  ~ProgramSession();
+
+  // Opens the terminal, runs `program` with the program's own arguments (argv[0] first),
+  // gives the terminal back, and returns the program's exit status.
+  int Run(const std::function<int(pc::Machine&, int, const char* const*)>& program);
+
+  pc::Machine& machine() { return *machine_; }
+
+ private:
+  ProgramSession() = default;
+  bool Wire(const host::HostOptions& options, const char* argv0, std::string& error);
+
+  std::unique_ptr<pc::Machine> machine_;
+  pc::DriveTable drives_;
+  std::array<std::unique_ptr<pc::Printer>, 3> printers_;
+  std::vector<std::unique_ptr<pc::SerialLink>> links_;
+  std::vector<std::unique_ptr<pc::Uart16550>> uarts_;
+  std::unique_ptr<host::Terminal> terminal_;
+  std::unique_ptr<host::ShellInterpreter> shell_;
+  std::unique_ptr<pc::DosFileSystem> files_;
+  std::vector<std::string> programArgs_;
+};
+
+}  // namespace session

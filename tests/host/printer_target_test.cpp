@@ -1,0 +1,93 @@
+#include "host/printer_target.h"
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "host/printer_target_command.h"
+
+namespace host {
+namespace {
+
+class PrinterTargetTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir = testing::TempDir() + "/vek_printer_" + std::to_string(getpid());
+    std::filesystem::create_directories(dir);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+  std::string Read(const std::string& name) {
+    std::ifstream in(dir + "/" + name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  static uint8_t PrintAll(pc::Printer& printer, std::string_view text) {
+    uint8_t status = printer.Status();
+    for (char c : text)
+      status = printer.Print(static_cast<uint8_t>(c));
+    return status;
+  }
+
+  std::string dir;
+};
+
+TEST_F(PrinterTargetTest, FileIsCreatedThenAppendedTo) {
+  const std::string path = dir + "/lpt1.txt";
+  {
+    auto printer = MakePrinterTarget(path);
+    EXPECT_EQ(printer->Status(), 0x90);
+    EXPECT_EQ(PrintAll(*printer, "first\r\n"), 0x90);
+  }
+  auto again = MakePrinterTarget(path);
+  EXPECT_EQ(PrintAll(*again, "second\r\n"), 0x90);
+  EXPECT_EQ(Read("lpt1.txt"), "first\r\nsecond\r\n");
+}
+
+TEST_F(PrinterTargetTest, FailuresGiveTheIoErrorStatus) {
+  const struct {
+    std::string setting;
+  } cases[] = {
+      {dir + "/no/such/dir/lpt1.txt"},  // cannot be opened
+      {"/dev/full"},                    // every write fails
+      {"|exit 0"},                      // the command is gone before the byte
+  };
+  for (const auto& c : cases) {
+    auto printer = MakePrinterTarget(c.setting);
+    uint8_t status = 0;
+    // A command may still be starting when the first byte goes: its pipe takes a few.
+    for (int i = 0; i < 100000 && status != pc::kPrinterIoError; ++i)
+      status = printer->Print('x');
+    EXPECT_EQ(status, pc::kPrinterIoError) << c.setting;
+  }
+}
+
+TEST_F(PrinterTargetTest, CommandGetsTheBytesOnItsInput) {
+  {
+    auto printer = MakePrinterTarget("|cat > '" + dir + "/out.prn'");
+    EXPECT_EQ(PrintAll(*printer, "00 01 02\r\n\f"), 0x90);
+  }  // closing waits for the command to finish
+  EXPECT_EQ(Read("out.prn"), "00 01 02\r\n\f");
+}
+
+TEST_F(PrinterTargetTest, CommandThatStopsReadingTimesOut) {
+  CommandPrinterTarget printer("sleep 30", 0);
+  uint8_t status = 0x90;
+  // The pipe takes its buffer's worth, then the byte has nowhere to go.
+  for (int i = 0; i < (1 << 22) && status == 0x90; ++i)
+    status = printer.Print('x');
+  EXPECT_EQ(status, pc::kPrinterTimeout);
+  EXPECT_EQ(printer.Status(), pc::kPrinterTimeout);
+}
+
+TEST_F(PrinterTargetTest, InitialiseRestartsAnEndedCommand) {
+  CommandPrinterTarget printer("cat >> '" + dir + "/restart.prn'; exit 0", 2000);
+  EXPECT_EQ(PrintAll(printer, "a"), 0x90);
+}
+
+}  // namespace
+}  // namespace host

@@ -1,0 +1,211 @@
+#include "host/serial_device_link.h"
+
+#include <fcntl.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "host/serial_device_termios.h"
+#include "serial_link_test_support.h"
+#include "support/test_machine.h"
+
+namespace host {
+namespace {
+
+using host_test::FakePort;
+using host_test::Pump;
+
+constexpr pc::ModemInputs kReady{true, true, false, true};
+
+// A pseudo terminal pair: the link opens the slave by path, the test plays the far end on
+// the master.
+struct Pty {
+  int master = -1;
+  std::string path;
+  Pty() {
+    int slave = -1;
+    char name[64];
+    if (openpty(&master, &slave, name, nullptr, nullptr) != 0) throw std::runtime_error("openpty");
+    close(slave);  // the link holds the only slave descriptor, so closing the master hangs it up
+    fcntl(master, F_SETFL, O_NONBLOCK);
+    path = name;
+  }
+  ~Pty() { Close(); }
+  void Close() {
+    if (master >= 0) close(master);
+    master = -1;
+  }
+};
+
+class SerialDeviceLinkTest : public testing::Test {
+ protected:
+  std::unique_ptr<SerialDeviceLink> OpenLink(const std::string& path) {
+    std::string error;
+    auto link = SerialDeviceLink::Open(
+        tm.machine(), {path, "COM2", [this](std::string text) { notices.push_back(text); }}, error);
+    if (!link) ADD_FAILURE() << error;
+    if (link) link->Connect(&port);
+    return link;
+  }
+  std::vector<uint8_t> ReadMaster(size_t count, SerialDeviceLink& link) {
+    std::vector<uint8_t> got;
+    Pump(link, [&] {
+      uint8_t buffer[4096];
+      const ssize_t n = read(pty.master, buffer, sizeof buffer);
+      if (n > 0) got.insert(got.end(), buffer, buffer + n);
+      return got.size() >= count;
+    });
+    return got;
+  }
+
+  pc::TestMachine tm;
+  Pty pty;
+  FakePort port;
+  std::vector<std::string> notices;
+};
+
+TEST_F(SerialDeviceLinkTest, PseudoTerminalHasNoModemLinesAndReadsReady) {
+  auto link = OpenLink(pty.path);
+  ASSERT_TRUE(link);
+  EXPECT_FALSE(link->hasModemLines());
+  ASSERT_FALSE(port.inputs.empty());
+  EXPECT_EQ(port.inputs.back(), kReady);
+}
+
+// A pseudo terminal keeps the rate but always shows 8 data bits without parity, so only the
+// rate can be seen here.
+TEST_F(SerialDeviceLinkTest, RateReachesTheDeviceAtTheIdlePoint) {
+  const pc::LineFormat formats[] = {{9600, 8, 'N', 1},
+                                    {115200, 8, 'N', 1},
+                                    {19200, 7, 'E', 2},
+                                    {300, 5, 'O', 1},
+                                    {16457, 8, 'N', 1} /* divisor 7: no standard rate */,
+                                    {1200, 8, 'M', 1},
+                                    {2400, 8, 'S', 2}};
+  auto link = OpenLink(pty.path);
+  ASSERT_TRUE(link);
+  for (const pc::LineFormat& format : formats) {
+    const uint32_t before = DeviceRate(pty.master);
+    link->SetLineFormat(format);
+    EXPECT_EQ(DeviceRate(pty.master), before);
+    link->BeforeWait();
+    EXPECT_EQ(DeviceRate(pty.master), format.baud);
+  }
+}
+
+TEST_F(SerialDeviceLinkTest, BytesCrossBothWays) {
+  auto link = OpenLink(pty.path);
+  ASSERT_TRUE(link);
+  link->SetLineFormat({115200, 8, 'N', 1});
+  const std::vector<uint8_t> down = {'K', 'M', 'D', 0x00, 0xFF, 0x1B, '\r'};
+  ASSERT_EQ(write(pty.master, down.data(), down.size()), ssize_t(down.size()));
+  EXPECT_TRUE(Pump(*link, [&] { return port.received.size() >= down.size(); }));
+  EXPECT_EQ(port.received, down);
+
+  const std::vector<uint8_t> up = {'S', 0xFF, 0x00, '\n', 0x80};
+  for (uint8_t byte : up)
+    link->Transmit(byte);
+  EXPECT_EQ(ReadMaster(up.size(), *link), up);
+}
+
+// The UART's FIFO holds 16 bytes and the program empties it when it gets round to it; the
+// link must keep every byte the device gave it until then.
+TEST_F(SerialDeviceLinkTest, NoByteLostWhileTheFifoIsFull) {
+  auto link = OpenLink(pty.path);
+  ASSERT_TRUE(link);
+  link->SetLineFormat({115200, 8, 'N', 1});
+  std::vector<uint8_t> sent(1 << 20);
+  std::mt19937 random(7);
+  for (uint8_t& byte : sent)
+    byte = static_cast<uint8_t>(random());
+
+  size_t written = 0;
+  int round = 0;
+  port.room = 16;
+  const bool done = Pump(
+      *link,
+      [&] {
+        if (written < sent.size()) {
+          const ssize_t n = write(pty.master, sent.data() + written, sent.size() - written);
+          if (n > 0) written += static_cast<size_t>(n);
+        }
+        // Every third round the program is busy and takes nothing; otherwise it empties
+        // the FIFO a few hundred times, as its interrupt handler would.
+        for (int drain = 0; ++round % 3 != 0 && drain < 256 && port.room == 0; ++drain) {
+          port.room = 16;
+          link->RoomAvailable();
+        }
+        return port.received.size() == sent.size();
+      },
+      200000);
+  ASSERT_TRUE(done) << port.received.size() << " of " << sent.size();
+  EXPECT_TRUE(port.received == sent);
+}
+
+TEST_F(SerialDeviceLinkTest, HangupIsToldAndTheDeviceReopensWhenItReturns) {
+  const std::filesystem::path dir = testing::TempDir() + "/vek_hangup_" + std::to_string(getpid());
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path device = dir / "ttyVEK";
+  std::filesystem::remove(device);
+  std::filesystem::create_symlink(pty.path, device);
+  auto link = OpenLink(device);
+  ASSERT_TRUE(link);
+
+  pty.Close();  // the adapter is pulled out
+  EXPECT_TRUE(Pump(*link, [&] { return !link->connected(); }));
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0], "COM2: " + device.string() + " disconnected, waiting for it to return");
+  EXPECT_EQ(port.inputs.back(), pc::ModemInputs{});
+
+  tm.RunFor(2 * SerialDeviceLink::kReopenPeriod);  // still gone: retried, quietly
+  EXPECT_FALSE(link->connected());
+  EXPECT_EQ(notices.size(), 1u);
+
+  Pty back;  // it is plugged in again under the same name
+  const std::filesystem::path fresh = dir / "ttyVEK.new";
+  std::filesystem::create_symlink(back.path, fresh);
+  std::filesystem::rename(fresh, device);
+  tm.RunFor(SerialDeviceLink::kReopenPeriod);
+  ASSERT_TRUE(link->connected());
+  EXPECT_EQ(notices.back(), "COM2: " + device.string() + " connected again");
+  EXPECT_EQ(port.inputs.back(), kReady);
+
+  ASSERT_EQ(write(back.master, "ok", 2), 2);
+  EXPECT_TRUE(Pump(*link, [&] { return port.received.size() == 2; }));
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(SerialDeviceLinkTest, SecondOpenIsRefusedNamingTheHolder) {
+  auto link = OpenLink(pty.path);
+  ASSERT_TRUE(link);
+  std::string error;
+  EXPECT_FALSE(SerialDeviceLink::Open(tm.machine(), {pty.path, "COM3", {}}, error));
+  std::string name;
+  std::getline(std::ifstream("/proc/self/comm"), name);
+  EXPECT_EQ(error,
+            pty.path + ": in use by process " + std::to_string(getpid()) + " (" + name + ")");
+}
+
+TEST_F(SerialDeviceLinkTest, OpenFailuresSayWhy) {
+  const struct {
+    std::string path;
+    std::string error;
+  } cases[] = {
+      {"/dev/vek-no-such-tty", "/dev/vek-no-such-tty: no such device"},
+      {"/dev/null", "/dev/null: not a serial device"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(SerialDeviceLink::Open(tm.machine(), {c.path, "COM1", {}}, error));
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+}  // namespace
+}  // namespace host

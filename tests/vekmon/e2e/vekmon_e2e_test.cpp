@@ -1,0 +1,201 @@
+// The built vekmon on a real terminal: tmux runs it, send-keys types as a person does, and
+// capture-pane reads the screen. Against the default simulated board and against vekboard on
+// a pseudo terminal.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "support/tmux_session.h"
+
+namespace {
+
+using host::testing::ShellQuote;
+using host::testing::TmuxSession;
+
+std::string BinDir() {
+  if (const char* dir = std::getenv("VEK_BIN_DIR")) return dir;
+  return std::filesystem::read_symlink("/proc/self/exe").parent_path().string() + "/../../bin";
+}
+
+class VekmonE2eTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+    if (!std::filesystem::exists(BinDir() + "/vekmon")) GTEST_SKIP() << "vekmon is not built";
+    char pattern[] = "/tmp/vekmon-e2e-XXXXXX";
+    dir_ = mkdtemp(pattern);
+  }
+  void TearDown() override {
+    if (!dir_.empty()) std::filesystem::remove_all(dir_);
+  }
+
+  void StartVekmon(const std::string& options = "") {
+    tmux_.Start("cd " + ShellQuote(dir_) + " && " + ShellQuote(BinDir() + "/vekmon") + " " +
+                    options + "; echo EXIT=$?; sleep 60",
+                80, 26);
+  }
+  std::string Screen() const {
+    std::string all;
+    for (const std::string& line : tmux_.Capture())
+      all += line + "\n";
+    return all;
+  }
+  bool WaitForText(const std::string& text, double seconds = 15) const {
+    return TmuxSession::WaitFor([&] { return Screen().find(text) != std::string::npos; }, seconds);
+  }
+  // The row the cursor stands on holds `text` (the board's newest prompt, not an old one).
+  bool WaitForCursorLine(const std::string& text, double seconds = 15) const {
+    return TmuxSession::WaitFor(
+        [&] {
+          const std::vector<std::string> lines = tmux_.Capture();
+          const int row = std::atoi(tmux_.Display("#{cursor_y}").c_str());
+          return row < static_cast<int>(lines.size()) && lines[row].find(text) != std::string::npos;
+        },
+        seconds);
+  }
+  // One key at a time, as a typist: the monitor drops keys that come within 30 ms.
+  void Type(const std::string& text) const {
+    for (char c : text) {
+      if (c == '\r') {
+        tmux_.SendKeys("Enter");
+      } else {
+        tmux_.SendKeys("-l " + ShellQuote(std::string(1, c)));
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(90));
+    }
+  }
+  void Key(const std::string& name) const {
+    tmux_.SendKeys(name);
+    std::this_thread::sleep_for(std::chrono::milliseconds(90));
+  }
+  // Start screen, key, greeting.
+  void ReachGreeting(const std::string& port = "COM1") {
+    ASSERT_TRUE(WaitForText("F10")) << Screen();
+    Key("Enter");
+    ASSERT_TRUE(WaitForText(port + " mit 4800 Baud")) << Screen();
+    ASSERT_TRUE(WaitForText("KMD >")) << Screen();
+  }
+  void DumpAndStatusLineAndQuit() {
+    Type("D 0100\r");
+    EXPECT_TRUE(WaitForText("0100  BE 20 01")) << Screen();
+    EXPECT_TRUE(WaitForText("Druck(aus)"));
+    Key("F2");
+    EXPECT_TRUE(WaitForText("Druck(an) ")) << Screen();
+    Key("F2");
+    EXPECT_TRUE(WaitForText("Druck(aus)")) << Screen();
+    Key("F10");
+    EXPECT_TRUE(WaitForText("EXIT=0")) << Screen();
+    EXPECT_EQ(tmux_.Display("#{alternate_on}"), "0");
+    EXPECT_EQ(tmux_.Display("#{mouse_any_flag}"), "0");
+  }
+
+  TmuxSession tmux_;
+  std::string dir_;
+};
+
+TEST_F(VekmonE2eTest, TalksToTheSimulatedBoard) {
+  StartVekmon();
+  ReachGreeting();
+  DumpAndStatusLineAndQuit();
+}
+
+// vekboard on a pseudo terminal; its first line of output names the device.
+class Vekboard {
+ public:
+  Vekboard() {
+    int out[2];
+    if (pipe(out) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(out[1], STDOUT_FILENO);
+      const int null = open("/dev/null", O_RDWR);
+      dup2(null, STDIN_FILENO);
+      dup2(null, STDERR_FILENO);
+      const std::string program = BinDir() + "/vekboard";
+      execl(program.c_str(), program.c_str(), "--pty", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(out[1]);
+    pollfd p{out[0], POLLIN, 0};
+    char c = 0;
+    while (poll(&p, 1, 10000) > 0 && read(out[0], &c, 1) == 1 && c != '\n')
+      device_ += c;
+    close(out[0]);
+  }
+  ~Vekboard() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  const std::string& device() const { return device_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string device_;
+};
+
+TEST_F(VekmonE2eTest, TalksToVekboardOnAPseudoTerminal) {
+  if (!std::filesystem::exists(BinDir() + "/vekboard")) GTEST_SKIP() << "vekboard is not built";
+  Vekboard board;
+  ASSERT_EQ(board.device().rfind("/dev/pts/", 0), 0u) << board.device();
+  StartVekmon("--com1=" + board.device());
+  ReachGreeting();
+  DumpAndStatusLineAndQuit();
+}
+
+TEST_F(VekmonE2eTest, SavesToAFileAndLoadsItBack) {
+  StartVekmon();
+  ReachGreeting();
+  Type("SAVE\r");
+  ASSERT_TRUE(WaitForText("VON:"));
+  Type("0100\r");
+  ASSERT_TRUE(WaitForText("BIS:"));
+  Type("013F\r");
+  ASSERT_TRUE(WaitForText("Speichern in PC-Datei:")) << Screen();
+  Type("DEMO.HEX\r");
+  ASSERT_TRUE(TmuxSession::WaitFor([&] {
+    std::ifstream in(dir_ + "/DEMO.HEX");
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    return text.find(":00000001FF\r\n") != std::string::npos;
+  })) << Screen();
+  ASSERT_TRUE(WaitForCursorLine("KMD >")) << Screen();
+  // The capture's silence counter is the one that gates typed keys: it runs out a second
+  // after the last byte.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  // Clear the board's memory there, then load the file back.
+  Type("M\r");
+  ASSERT_TRUE(WaitForText("ADRESSE:")) << Screen();
+  Type("0100\r");
+  ASSERT_TRUE(WaitForText("MODUS"));
+  Type("H\r");
+  ASSERT_TRUE(WaitForText("DATEN:"));
+  Type("00 00 00 00\r");
+  Key("Escape");
+  ASSERT_TRUE(WaitForCursorLine("KMD >")) << Screen();
+  Key("F3");
+  Type("LOAD\r");
+  ASSERT_TRUE(WaitForText("Laden aus PC-Datei:")) << Screen();
+  Type("\r");  // the name offered is the one used last
+  ASSERT_TRUE(WaitForText("GELADEN: 0100-013F", 30)) << Screen();
+  ASSERT_TRUE(WaitForCursorLine("KMD >")) << Screen();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  Key("F3");
+  Type("D 0100 010F\r");
+  EXPECT_TRUE(WaitForText("0100  BE 20 01 B4")) << Screen();
+  Key("F10");
+  EXPECT_TRUE(WaitForText("EXIT=0"));
+}
+
+}  // namespace
