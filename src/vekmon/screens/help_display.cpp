@@ -168,6 +168,8 @@ void PrintKeywordEntry(Monitor& m, HelpFile& file, const char* heading) {
   con.SetTextColour(kWhite);
   PrintFormat(m, KeywordOf(heading).c_str());
   con.SetTextColour(m.setup.MonitorTextColour);
+  // The keyword is its own line: the text lines begin with CR and would overwrite it.
+  con.Print("\n");
   int lines = 1;
   char line[kLineSize];
   while (file.ReadLine(line) && !EndsTopic(line)) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
 #include "pc/key_words.h"
 #include "vekmon/monitor_fixture.h"
 
@@ -112,6 +116,77 @@ TEST_F(EditLineTest, EdgesDoNothingAndEscKeepsWhatWasTyped) {
   char empty[13] = {};
   EXPECT_EQ(Edit(empty, 12, true, {pc::keys::kBackspace, pc::keys::kEnter}), 0);
   EXPECT_STREQ(empty, "");
+}
+
+}  // namespace
+}  // namespace vekmon
+
+namespace vekmon {
+namespace {
+
+struct EditCase {
+  const char* start;
+  int width;
+  bool clear;
+  bool appendCr;
+  std::vector<uint16_t> keys;
+  int result;
+  const char* text;
+  const char* field;  // the field on the screen afterwards, or nullptr
+};
+
+TEST_F(EditLineTest, CursorKeysInsertModeAndTheAppendedCarriageReturn) {
+  using namespace pc::keys;
+  const uint16_t x = ForChar('x'), y = ForChar('y'), z = ForChar('z');
+  const EditCase cases[] = {
+      {"ABC", 8, false, true, {kEnter}, 4, "ABC\r", nullptr},
+      // A full field has no room for the CR: the text stays terminated inside the buffer.
+      {"ABCDE", 5, false, true, {kEnter}, 5, "ABCDE", "ABCDE"},
+      // Left from the position after a full field drops to the last cell first.
+      {"ABCDE", 5, false, false, {kLeft, x, kEnter}, 4, "ABCxE", "ABCxE"},
+      {"AB", 5, false, false, {kRight, kRight, ForChar('C'), kEnter}, 3, "ABC", "ABC  "},
+      {"ABCDE",
+       5,
+       false,
+       false,
+       {kLeft, kLeft, kLeft, kLeft, kRight, kRight, kRight, kRight, kRight, kRight, z, kEnter},
+       5,
+       "ABCDz",
+       "ABCDz"},
+      {"ABCDE", 5, false, false, {kInsert, kLeft, x, kEnter}, 3, "ABCDE", "ABCDE"},
+      {"ABCD",
+       5,
+       false,
+       false,
+       {kInsert, kLeft, kLeft, kLeft, kLeft, x, y, kEnter},
+       1,
+       "xABCD",
+       "xABCD"},
+      {"ABCD", 5, false, false, {kLeft, kLeft, kBackspace, kEnter}, 1, "ACD", "ACD  "},
+      {"AB", 5, false, false, {F(1), kUp, kPageDown, ForChar('C'), kEnter}, 3, "ABC", "ABC  "},
+      // The grey cursor pad's Left carries 0xE0 as its character.
+      {"AB", 5, false, false, {0x4BE0, x, kEnter}, 2, "Ax", "Ax   "},
+      {"", 5, true, false, {kTab, Ctrl('a'), kEnter}, 2, "\t\x01", nullptr},
+      {"OLD", 5, true, false, {ForChar('N'), kEnter}, 1, "N", "N    "},
+  };
+  for (const EditCase& c : cases) {
+    f.con.SetWindow(1, 1, 80, 25);
+    f.con.ClearWindow();
+    char buffer[16];
+    std::memset(buffer, '#', sizeof buffer);
+    std::snprintf(buffer, c.width + 1, "%s", c.start);
+    f.con.GoTo(10, 5);
+    f.tm.TypeKeys(c.keys);
+    int result = 0;
+    f.tm.RunProgram([&] { result = EditLine(f.m, buffer, c.width, c.clear, c.appendCr); },
+                    pc::kSecond);
+    EXPECT_EQ(result, c.result) << c.start;
+    EXPECT_STREQ(buffer, c.text) << c.start;
+    EXPECT_EQ(buffer[c.width + 1], '#') << "nothing written beyond width + 1";
+    if (c.field) {
+      EXPECT_EQ(f.tm.Row(4).substr(9, c.width), c.field) << c.start;
+    }
+  }
 }
 
 }  // namespace
