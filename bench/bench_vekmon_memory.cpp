@@ -1,0 +1,228 @@
+// The built vekmon in a pseudo terminal, idle in its terminal loop against the simulated
+// board: its resident memory against the goal, and the share of a core it uses over ten
+// seconds of doing nothing. It is found next to this program (../bin), or in VEK_BIN_DIR.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kRssGoalMiB = 8.0;
+constexpr double kIdleSeconds = 10.0;
+constexpr char kF10[] = "\x1b[21~";
+
+double MonotonicSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+std::string FindProgram() {
+  std::vector<std::string> dirs;
+  if (const char* env = getenv("VEK_BIN_DIR")) dirs.push_back(env);
+  std::error_code error;
+  const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) dirs.push_back((self.parent_path() / ".." / "bin").string());
+  dirs.push_back(VEK_BIN_DIR_DEFAULT);
+  for (const std::string& dir : dirs) {
+    const std::string path = dir + "/vekmon";
+    if (access(path.c_str(), X_OK) == 0) return path;
+  }
+  return "";
+}
+
+// The program under test on the far side of a pseudo terminal. Its output is read (and
+// dropped, keeping its last few KiB) whenever this side waits, so it never blocks writing.
+class PtyProgram {
+ public:
+  bool Start(const std::string& path, const std::string& startDir) {
+    winsize size{};
+    size.ws_row = 30;
+    size.ws_col = 100;
+    pid_ = forkpty(&master_, nullptr, nullptr, &size);
+    if (pid_ < 0) return false;
+    if (pid_ == 0) {
+      setenv("TERM", "xterm-256color", 1);
+      if (chdir(startDir.c_str()) != 0) _exit(126);
+      execl(path.c_str(), "vekmon", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    return true;
+  }
+  ~PtyProgram() {
+    if (pid_ > 0 && !exited_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+  }
+
+  pid_t pid() const { return pid_; }
+  const std::string& recent() const { return recent_; }
+  double lastOutput() const { return lastOutput_; }
+  void Send(const char* bytes) {
+    if (write(master_, bytes, std::strlen(bytes)) < 0) std::perror("write to the terminal");
+  }
+  // Reads what comes for `seconds`; stops early when `done` holds.
+  template <typename Done>
+  bool Pump(double seconds, Done done) {
+    const double until = MonotonicSeconds() + seconds;
+    while (!done()) {
+      const double left = until - MonotonicSeconds();
+      if (left <= 0 || exited_) return done();
+      pollfd fd{master_, POLLIN, 0};
+      // Short waits, so a condition on silence is seen soon after it holds.
+      if (poll(&fd, 1, std::min(50, static_cast<int>(left * 1000) + 1)) > 0) ReadSome();
+      Reap();
+    }
+    return true;
+  }
+  bool exited() const { return exited_; }
+  int status() const { return status_; }
+
+ private:
+  void ReadSome() {
+    char buffer[4096];
+    const ssize_t n = read(master_, buffer, sizeof buffer);
+    if (n <= 0) return;
+    recent_.append(buffer, static_cast<size_t>(n));
+    if (recent_.size() > 16384) recent_.erase(0, recent_.size() - 8192);
+    lastOutput_ = MonotonicSeconds();
+  }
+  void Reap() {
+    if (exited_) return;
+    if (waitpid(pid_, &status_, WNOHANG) == pid_) exited_ = true;
+  }
+
+  pid_t pid_ = -1;
+  int master_ = -1;
+  std::string recent_;
+  double lastOutput_ = 0;
+  bool exited_ = false;
+  int status_ = 0;
+};
+
+double ResidentMiB(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  }
+  return -1;
+}
+
+// utime + stime in seconds; the command name may hold spaces, so fields count from its ")".
+double CpuSeconds(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  const std::string text((std::istreambuf_iterator<char>(stat)), {});
+  const size_t close = text.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(text.substr(close + 2));
+  std::string field;
+  unsigned long long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14) utime = std::stoull(field);
+    if (i == 15) stime = std::stoull(field);
+  }
+  return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// The terminal output without its escape sequences (CSI, and ESC with one more byte), so a
+// text drawn in several colour runs reads as one.
+std::string VisibleText(const std::string& output) {
+  std::string text;
+  for (size_t i = 0; i < output.size(); ++i) {
+    if (output[i] != '\x1b') {
+      text += output[i];
+    } else if (i + 1 < output.size() && output[i + 1] == '[') {
+      i += 2;
+      while (i < output.size() && (output[i] < 0x40 || output[i] > 0x7E))
+        ++i;
+    } else {
+      i += output[i + 1] == '(' ? 2 : 1;
+    }
+  }
+  return text;
+}
+
+bool QuietFor(const PtyProgram& program, double seconds) {
+  return program.lastOutput() > 0 && MonotonicSeconds() - program.lastOutput() >= seconds;
+}
+
+int Measure(const std::string& path, const std::string& startDir) {
+  PtyProgram program;
+  if (!program.Start(path, startDir)) {
+    std::perror("forkpty");
+    return 1;
+  }
+  // The start screen is drawn once and then waits for a key.
+  program.Pump(10, [&] { return QuietFor(program, 0.5); });
+  program.Send("\r");
+  // The greeting ends with the board's prompt; then the loop only waits.
+  const bool prompt = program.Pump(20, [&] {
+    return VisibleText(program.recent()).find("KMD >") != std::string::npos &&
+           QuietFor(program, 1.0);
+  });
+  if (program.exited()) {
+    std::printf("vekmon ended before its terminal loop (status %d)\n", program.status());
+    return 1;
+  }
+  if (!prompt) std::printf("(no board prompt seen within 20 s; measuring anyway)\n");
+
+  const double rss = ResidentMiB(program.pid());
+  std::printf("vekmon idle in its terminal loop: VmRSS %.2f MiB (goal <= %.0f MiB)\n", rss,
+              kRssGoalMiB);
+  const double cpuBefore = CpuSeconds(program.pid());
+  const double wallBefore = MonotonicSeconds();
+  program.Pump(kIdleSeconds, [] { return false; });
+  const double wall = MonotonicSeconds() - wallBefore;
+  const double cpu = CpuSeconds(program.pid()) - cpuBefore;
+  std::printf("  CPU over %.1f s idle: %.2f s = %.2f %% of a core\n", wall, cpu,
+              100.0 * cpu / wall);
+
+  program.Send(kF10);
+  if (!program.Pump(10, [&] { return program.exited(); })) {
+    std::printf("  vekmon did not end within 10 s of F10\n");
+    return 1;
+  }
+  std::printf("  ended by F10 with exit status %d\n",
+              WIFEXITED(program.status()) ? WEXITSTATUS(program.status()) : -1);
+  return 0;
+}
+
+}  // namespace
+
+int main() {
+  const std::string path = FindProgram();
+  if (path.empty()) {
+    std::printf(
+        "vekmon is not built yet (looked in VEK_BIN_DIR, ../bin and %s): nothing to "
+        "measure\n",
+        VEK_BIN_DIR_DEFAULT);
+    return 0;
+  }
+  char pattern[] = "/tmp/vekmon-bench-XXXXXX";
+  if (!mkdtemp(pattern)) {
+    std::perror("mkdtemp");
+    return 1;
+  }
+  const std::string startDir = pattern;
+  std::printf("%s, started in %s\n", path.c_str(), startDir.c_str());
+  const int status = Measure(path, startDir);
+  std::filesystem::remove_all(startDir);
+  return status;
+}
