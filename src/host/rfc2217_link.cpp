@@ -99,6 +99,7 @@ Rfc2217Link::Rfc2217Link(pc::Machine& machine, Rfc2217Options options,
 Rfc2217Link::~Rfc2217Link() {
   machine_.RemovePollable(this);
   machine_.scheduler().Cancel(reconnectEvent_);
+  machine_.scheduler().Cancel(resumeEvent_);
   if (fd_ >= 0) close(fd_);
 }
 
@@ -137,6 +138,11 @@ void Rfc2217Link::SetLineFormat(const pc::LineFormat& format) {
 
 void Rfc2217Link::SetModemOutputs(const pc::ModemOutputs& outputs) {
   outputs_ = outputs;
+  if (received_.FollowRts(outputs.rts) && !machine_.scheduler().IsPending(resumeEvent_))
+    resumeEvent_ = machine_.scheduler().Schedule(machine_.Now(), [this] {
+      resumeEvent_ = pc::kNoEvent;
+      received_.Deliver(port_);
+    });
 }
 
 void Rfc2217Link::Transmit(uint8_t byte) {
@@ -169,6 +175,8 @@ void Rfc2217Link::OnPollReady(short revents) {
 
 void Rfc2217Link::BeforeWait() {
   if (state_ != State::Connected) return;
+  // Bytes held while RTS was low go on once it is up again.
+  received_.Deliver(port_);
   ApplySettings();
   Flush();
 }

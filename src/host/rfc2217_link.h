@@ -110,6 +110,7 @@ class Rfc2217Link final : public pc::SerialLink, public pc::Pollable {
   pc::ModemInputs inputs_;
 
   pc::EventId reconnectEvent_ = pc::kNoEvent;
+  pc::EventId resumeEvent_ = pc::kNoEvent;  // held received bytes go on
 };
 
 }  // namespace host

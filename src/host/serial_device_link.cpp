@@ -37,6 +37,7 @@ SerialDeviceLink::~SerialDeviceLink() {
   machine_.RemovePollable(this);
   machine_.scheduler().Cancel(pollEvent_);
   machine_.scheduler().Cancel(reopenEvent_);
+  machine_.scheduler().Cancel(resumeEvent_);
   if (fd_ >= 0) close(fd_);
 }
 
@@ -70,6 +71,11 @@ void SerialDeviceLink::SetLineFormat(const pc::LineFormat& format) {
 
 void SerialDeviceLink::SetModemOutputs(const pc::ModemOutputs& outputs) {
   outputs_ = outputs;
+  if (received_.FollowRts(outputs.rts) && !machine_.scheduler().IsPending(resumeEvent_))
+    resumeEvent_ = machine_.scheduler().Schedule(machine_.Now(), [this] {
+      resumeEvent_ = pc::kNoEvent;
+      received_.Deliver(port_);
+    });
 }
 
 void SerialDeviceLink::Transmit(uint8_t byte) {
@@ -112,6 +118,8 @@ void SerialDeviceLink::ApplySettings() {
   if (appliedOutputs_ != outputs_) {
     if (hasModemLines_) WriteModemOutputs(fd_, outputs_);
     appliedOutputs_ = outputs_;
+    // Bytes held while RTS was low go on once it is up again.
+    received_.Deliver(port_);
   }
 }
 

@@ -87,6 +87,7 @@ class SerialDeviceLink final : public pc::SerialLink, public pc::Pollable {
 
   pc::EventId pollEvent_ = pc::kNoEvent;
   pc::EventId reopenEvent_ = pc::kNoEvent;
+  pc::EventId resumeEvent_ = pc::kNoEvent;  // held received bytes go on
 };
 
 }  // namespace host

@@ -10,9 +10,18 @@ namespace host {
 void ReceiveQueue::Deliver(pc::SerialPort* port) {
   if (!port || delivering_) return;
   delivering_ = true;
-  while (!bytes_.empty() && port->ReceiveByte(bytes_.front()))
+  // The hold is asked per byte: the program's receive interrupt, run from inside ReceiveByte,
+  // may drop RTS in the middle of a burst.
+  while (!bytes_.empty() && !held() && port->ReceiveByte(bytes_.front()))
     bytes_.pop_front();
   delivering_ = false;
+}
+
+bool ReceiveQueue::FollowRts(bool rts) {
+  const bool wasHeld = held();
+  rts_ = rts;
+  rtsUsed_ = rtsUsed_ || rts;
+  return wasHeld && !held() && !bytes_.empty();
 }
 
 FlushResult TransmitQueue::Flush(int fd, bool socket) {

@@ -50,7 +50,10 @@ class SerialDeviceLinkTest : public testing::Test {
     auto link = SerialDeviceLink::Open(
         tm.machine(), {path, "COM2", [this](std::string text) { notices.push_back(text); }}, error);
     if (!link) ADD_FAILURE() << error;
-    if (link) link->Connect(&port);
+    if (!link) return link;
+    link->Connect(&port);
+    // The PC ready to receive, as a program that set up its UART has it.
+    link->SetModemOutputs({.dtr = true, .rts = true});
     return link;
   }
   std::vector<uint8_t> ReadMaster(size_t count, SerialDeviceLink& link) {
@@ -112,6 +115,19 @@ TEST_F(SerialDeviceLinkTest, BytesCrossBothWays) {
   for (uint8_t byte : up)
     link->Transmit(byte);
   EXPECT_EQ(ReadMaster(up.size(), *link), up);
+}
+
+// A pty cannot pause its far end: the link holds what arrives while the program's RTS is low.
+TEST_F(SerialDeviceLinkTest, ReceivedBytesWaitWhileThePcHoldsRtsLow) {
+  auto link = OpenLink(pty.path);
+  ASSERT_TRUE(link);
+  link->SetModemOutputs({.dtr = true, .rts = false});
+  const std::string text = "held";
+  ASSERT_EQ(write(pty.master, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  Pump(*link, [] { return false; }, 300);
+  EXPECT_TRUE(port.received.empty());
+  link->SetModemOutputs({.dtr = true, .rts = true});
+  EXPECT_TRUE(Pump(*link, [&] { return port.received.size() == text.size(); }));
 }
 
 // The UART's FIFO holds 16 bytes and the program empties it when it gets round to it; the
