@@ -9,12 +9,25 @@
 
 namespace host {
 
+// The file is created with the first byte printed, so that a program that never prints
+// leaves no empty file behind; until then the status says whether it could be written.
 FilePrinterTarget::FilePrinterTarget(std::string path) : path_(std::move(path)) {
-  OpenFile();
+  Probe();
 }
 
 FilePrinterTarget::~FilePrinterTarget() {
   if (fd_ >= 0) close(fd_);
+}
+
+void FilePrinterTarget::Probe() {
+  const size_t slash = path_.rfind('/');
+  const std::string directory = slash == std::string::npos ? "."
+                                : slash == 0               ? "/"
+                                                           : path_.substr(0, slash);
+  const bool writable = access(path_.c_str(), F_OK) == 0
+                            ? access(path_.c_str(), W_OK) == 0
+                            : access(directory.c_str(), W_OK | X_OK) == 0;
+  status_ = writable ? kPrinterReady : pc::kPrinterIoError;
 }
 
 void FilePrinterTarget::OpenFile() {
@@ -23,6 +36,7 @@ void FilePrinterTarget::OpenFile() {
 }
 
 uint8_t FilePrinterTarget::Print(uint8_t byte) {
+  if (fd_ < 0) OpenFile();
   if (fd_ < 0) return status_;
   ssize_t written;
   do {
@@ -33,7 +47,7 @@ uint8_t FilePrinterTarget::Print(uint8_t byte) {
 }
 
 uint8_t FilePrinterTarget::Initialise() {
-  if (fd_ < 0) OpenFile();
+  if (fd_ < 0) Probe();
   return status_;
 }
 

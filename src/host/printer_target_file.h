@@ -15,11 +15,12 @@ class FilePrinterTarget final : public pc::Printer {
   FilePrinterTarget& operator=(const FilePrinterTarget&) = delete;
 
   uint8_t Print(uint8_t byte) override;
-  // Opens the file again if it could not be opened before.
+  // Checks again whether a file that could not be opened can be written now.
   uint8_t Initialise() override;
   uint8_t Status() override;
 
  private:
+  void Probe();
   void OpenFile();
 
   std::string path_;

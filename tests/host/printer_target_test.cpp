@@ -41,6 +41,7 @@ TEST_F(PrinterTargetTest, FileIsCreatedThenAppendedTo) {
   {
     auto printer = MakePrinterTarget(path);
     EXPECT_EQ(printer->Status(), 0x90);
+    EXPECT_FALSE(std::filesystem::exists(path)) << "created before anything was printed";
     EXPECT_EQ(PrintAll(*printer, "first\r\n"), 0x90);
   }
   auto again = MakePrinterTarget(path);

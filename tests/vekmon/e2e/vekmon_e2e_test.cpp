@@ -100,6 +100,8 @@ class VekmonE2eTest : public ::testing::Test {
     EXPECT_EQ(tmux_.Display("#{mouse_any_flag}"), "0");
   }
 
+  void SaveAndLoadBack();
+
   TmuxSession tmux_;
   std::string dir_;
 };
@@ -155,9 +157,9 @@ TEST_F(VekmonE2eTest, TalksToVekboardOnAPseudoTerminal) {
   DumpAndStatusLineAndQuit();
 }
 
-TEST_F(VekmonE2eTest, SavesToAFileAndLoadsItBack) {
-  StartVekmon();
-  ReachGreeting();
+// SAVE of 0100-013F into a file, the memory cleared, and the file loaded back, as a user types
+// it.
+void VekmonE2eTest::SaveAndLoadBack() {
   Type("SAVE\r");
   ASSERT_TRUE(WaitForText("VON:"));
   Type("0100\r");
@@ -197,5 +199,94 @@ TEST_F(VekmonE2eTest, SavesToAFileAndLoadsItBack) {
   Key("F10");
   EXPECT_TRUE(WaitForText("EXIT=0"));
 }
+
+TEST_F(VekmonE2eTest, SavesToAFileAndLoadsItBack) {
+  StartVekmon();
+  ReachGreeting();
+  SaveAndLoadBack();
+}
+
+TEST_F(VekmonE2eTest, SavesToAFileAndLoadsItBackThroughVekboard) {
+  if (!std::filesystem::exists(BinDir() + "/vekboard")) GTEST_SKIP() << "vekboard is not built";
+  Vekboard board;
+  ASSERT_EQ(board.device().rfind("/dev/pts/", 0), 0u) << board.device();
+  StartVekmon("--com1=" + board.device());
+  ReachGreeting();
+  SaveAndLoadBack();
+}
+
+// --- The screens of the function keys, in both languages ------------------------------------
+
+struct LanguageCase {
+  const char* language;
+  const char* greeting;
+  const char* helpIndex;
+  const char* helpTopicB;  // the heading of topic B, shown when it is chosen
+  const char* keywordList;
+  const char* keywordPrompt;
+  const char* keywordFound;  // from the explanation of SAVE
+  const char* fileChooser;
+  const char* listed;  // a file of the directory, in the listing
+  const char* settings;
+};
+
+const LanguageCase kLanguages[] = {
+    {"deutsch", "VEK-Monitor an COM1 mit 4800 Baud", "Hilfe: Thema mit seinem Buchstaben",
+     "Die Funktionstasten", "Stichw\u00f6rter der Hilfe", "Stichwort:", "Speicherbereich",
+     "Verzeichnis f\u00fcr die HEX-Dateien", "SETUP.CFG",
+     "Einstellungen - wirksam nach dem Speichern"},
+    {"english", "VEK monitor on COM1 at 4800 baud", "Help: choose a topic by its letter",
+     "The function keys", "Help keywords", "Keyword:", "memory range",
+     "Choose the directory for the HEX files", "SETUP.CFG",
+     "Settings - they take effect once saved"},
+};
+
+class VekmonScreensTest : public VekmonE2eTest, public ::testing::WithParamInterface<LanguageCase> {
+ protected:
+  // A setup file that names the language: the shipped one with its current language changed.
+  void WriteSetupFile(const std::string& language) {
+    std::ifstream in(BinDir() + "/../share/vek/vek.cfg", std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    const size_t at = text.find("\r\ndeutsch\r\n");
+    ASSERT_NE(at, std::string::npos) << "no current language in the shipped vek.cfg";
+    text.replace(at + 2, 7, language);
+    std::ofstream(dir_ + "/SETUP.CFG", std::ios::binary) << text;
+  }
+  void Expect(const std::string& key, const std::string& text) {
+    Key(key);
+    EXPECT_TRUE(WaitForText(text)) << key << "\n" << Screen();
+  }
+};
+
+TEST_P(VekmonScreensTest, FunctionKeyScreensReadInTheLanguage) {
+  const LanguageCase& c = GetParam();
+  WriteSetupFile(c.language);
+  StartVekmon("SETUP.CFG");
+  ASSERT_TRUE(WaitForText("F10")) << Screen();
+  Key("Enter");
+  ASSERT_TRUE(WaitForText(c.greeting)) << Screen();
+  ASSERT_TRUE(WaitForCursorLine("KMD >")) << Screen();
+  Expect("F1", c.helpIndex);
+  Expect("B", c.helpTopicB);
+  Key("Escape");
+  Expect("Escape", "KMD >");
+  Expect("S-F1", c.keywordList);
+  Expect("Escape", "KMD >");
+  Expect("C-F1", c.keywordPrompt);
+  Type("SAVE\r");
+  EXPECT_TRUE(WaitForText(c.keywordFound)) << Screen();
+  Expect("Escape", "KMD >");
+  Expect("F4", c.fileChooser);
+  Expect("d", c.listed);
+  Key("Escape");
+  Expect("Escape", "KMD >");
+  Expect("F5", c.settings);
+  Expect("Escape", "KMD >");
+  Key("F10");
+  EXPECT_TRUE(WaitForText("EXIT=0")) << Screen();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, VekmonScreensTest, ::testing::ValuesIn(kLanguages),
+                         [](const auto& info) { return std::string(info.param.language); });
 
 }  // namespace
