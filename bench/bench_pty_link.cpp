@@ -1,8 +1,7 @@
-// Received bytes per second through the pseudo-terminal link at 115200 baud against the line
-// rate, and the CPU time the link costs per MiB. A writer thread plays the far end on the
-// master as fast as the pty takes bytes; the port takes bytes at one per character time, as a
-// UART at 115200 8N1 receives them.
-#include <fcntl.h>
+// Received bytes per second through the pseudo-terminal link, the UART and the monitor's
+// receive handler at 115200 baud against the line rate, and the CPU time that costs per MiB.
+// A writer thread plays the far end on the master at the line rate, as a board sending
+// without pause would; the program takes each byte from the receive buffer as it comes.
 #include <pty.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -15,49 +14,37 @@
 
 #include "host/serial_device_link.h"
 #include "pc/machine.h"
+#include "pc/uart16550.h"
+#include "vekmon/serial/rx_buffer.h"
+#include "vekmon/serial/uart_driver.h"
 
 namespace {
 
 constexpr uint32_t kBaud = 115200;
-constexpr pc::Nanos kCharacterTime = pc::kSecond * 10 / kBaud;
-
-// A 16-byte receive FIFO emptied at the line rate: byte n may arrive once n - 16 bytes have
-// had their character time since the start, so late wake-ups do not slow the line down.
-class PacedPort : public pc::SerialPort {
- public:
-  static constexpr size_t kFifo = 16;
-  PacedPort(pc::Machine& machine, pc::SerialLink& link) : machine_(machine), link_(link) {}
-  bool ReceiveByte(uint8_t) override {
-    if (count_ == 0) start_ = machine_.Now();
-    if (count_ >= kFifo &&
-        start_ + static_cast<pc::Nanos>(count_ - kFifo) * kCharacterTime > machine_.Now()) {
-      if (!machine_.scheduler().IsPending(wake_)) {
-        // Like a receiver interrupt at a trigger level, offer more once half the FIFO is free.
-        wake_ = machine_.scheduler().Schedule(
-            start_ + static_cast<pc::Nanos>(count_ - kFifo / 2) * kCharacterTime,
-            [this] { link_.RoomAvailable(); });
-      }
-      return false;
-    }
-    ++count_;
-    return true;
-  }
-  void SetModemInputs(const pc::ModemInputs&) override {}
-  size_t count() const { return count_; }
-
- private:
-  pc::Machine& machine_;
-  pc::SerialLink& link_;
-  pc::Nanos start_ = 0;
-  size_t count_ = 0;
-  pc::EventId wake_ = pc::kNoEvent;
-};
+constexpr double kLineRate = kBaud / 10.0;  // bytes per second, 8N1
 
 double CpuSeconds() {
   rusage usage{};
   getrusage(RUSAGE_THREAD, &usage);
   return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
          (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Writes `total` bytes, never ahead of what the line could have carried since the start.
+void WriteAtLineRate(int master, size_t total) {
+  std::vector<uint8_t> block(4096, 0x55);
+  const auto start = std::chrono::steady_clock::now();
+  for (size_t sent = 0; sent < total;) {
+    const double elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const size_t due = std::min(total, static_cast<size_t>(elapsed * kLineRate));
+    if (due <= sent) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      continue;
+    }
+    const ssize_t n = write(master, block.data(), std::min(block.size(), due - sent));
+    if (n > 0) sent += static_cast<size_t>(n);
+  }
 }
 
 }  // namespace
@@ -75,30 +62,40 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
-  link->SetLineFormat({kBaud, 8, 'N', 1});
-  PacedPort port(machine, *link);
-  link->Connect(&port);
+  pc::Uart16550 uart(machine, 1);
+  uart.AttachLink(link.get());
+  const vekmon::SerialPortConfig port{vekmon::ComPortBase(machine, 1), 4};
+  vekmon::RxBuffer rx;
+  vekmon::UartReset(machine, port.base);
+  vekmon::UartSetBaud(machine, port.base, kBaud);
+  vekmon::UartSetFifo(machine, port.base, 1, 8);
+  vekmon::UartSetLineControl(machine, port.base, '8', 'N', '1');
+  vekmon::UartRaiseDtrRts(machine, port.base);
+  const pc::InterruptHandler saved = vekmon::UartInstall(
+      machine, port.base, port.irq,
+      [&](pc::Regs&) { vekmon::SerialReceiveHandler(machine, port, rx); }, 0x01);
 
-  std::thread writer([&] {
-    std::vector<uint8_t> block(4096, 0x55);
-    for (size_t sent = 0; sent < total;) {
-      const ssize_t n = write(master, block.data(), std::min(block.size(), total - sent));
-      if (n > 0) sent += static_cast<size_t>(n);
-    }
-  });
+  std::thread writer(WriteAtLineRate, master, total);
   const auto start = std::chrono::steady_clock::now();
   const double cpuStart = CpuSeconds();
-  while (port.count() < total)
-    machine.Idle();
+  for (size_t taken = 0; taken < total;) {
+    if (vekmon::TakeRxByte(machine, port, rx) >= 0)
+      ++taken;
+    else
+      machine.Idle();
+  }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const double cpu = CpuSeconds() - cpuStart;
   writer.join();
+  vekmon::UartUninstall(machine, port.base, port.irq, saved);
+  uart.AttachLink(nullptr);
 
-  const double lineRate = kBaud / 10.0;
-  std::printf("pty link at %u baud: %zu bytes in %.2f s = %.0f B/s, %.1f %% of the line rate\n",
-              kBaud, total, seconds, total / seconds, 100.0 * total / seconds / lineRate);
-  std::printf("pty link CPU: %.3f s per MiB\n", cpu * (1 << 20) / total);
+  std::printf(
+      "pty link and receive handler at %u baud: %zu bytes in %.2f s = %.0f B/s, %.1f %% of the "
+      "line rate (goal >= 99 %%)\n",
+      kBaud, total, seconds, total / seconds, 100.0 * total / seconds / kLineRate);
+  std::printf("receive CPU: %.3f s per MiB\n", cpu * (1 << 20) / total);
   close(master);
   return 0;
 }
