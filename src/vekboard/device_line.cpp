@@ -75,39 +75,4 @@ void DeviceLine::SetBoardOutputs(const board::BoardOutputs& outputs) {
   ioctl(fd_, outputs.dtr ? TIOCMBIS : TIOCMBIC, &dtr);
 }
 
-void DeviceLine::AddPollFds(std::vector<pollfd>& fds) const {
-  fds.push_back({fd_, static_cast<short>(POLLIN | (output_.empty() ? 0 : POLLOUT)), 0});
-}
-
-void DeviceLine::OnPoll(const pollfd& ready) {
-  if (ready.revents & POLLOUT) Flush();
-  if (!(ready.revents & POLLIN)) return;
-  uint8_t buffer[512];
-  const ssize_t n = read(fd_, buffer, sizeof buffer);
-  for (ssize_t i = 0; i < n; ++i)
-    board_->ReceiveByte(buffer[i]);
-}
-
-bool DeviceLine::DeliverByte(uint8_t byte) {
-  if (output_.size() >= kOutputLimit) {
-    holding_ = true;
-    return false;
-  }
-  output_ += static_cast<char>(byte);
-  Flush();
-  return true;
-}
-
-void DeviceLine::Flush() {
-  while (!output_.empty()) {
-    const ssize_t n = write(fd_, output_.data(), output_.size());
-    if (n <= 0) break;
-    output_.erase(0, static_cast<size_t>(n));
-  }
-  if (holding_ && output_.size() < kOutputLimit) {
-    holding_ = false;
-    board_->LineRoom();
-  }
-}
-
 }  // namespace vekboard

@@ -5,12 +5,12 @@
 
 #include <string>
 
-#include "host_line.h"
+#include "descriptor_line.h"
 #include "pc/scheduler.h"
 
 namespace vekboard {
 
-class DeviceLine final : public HostLine {
+class DeviceLine final : public DescriptorLine {
  public:
   DeviceLine(pc::Clock& clock, pc::Scheduler& scheduler, const std::string& path, int baud);
   ~DeviceLine() override;
@@ -18,23 +18,17 @@ class DeviceLine final : public HostLine {
 
   void Attach(board::Board& board) override;
   std::string Address() const override { return path_; }
-  void AddPollFds(std::vector<pollfd>& fds) const override;
-  void OnPoll(const pollfd& ready) override;
-  bool DeliverByte(uint8_t byte) override;
   void SetBoardOutputs(const board::BoardOutputs& outputs) override;
 
  private:
+  int LineFd() const override { return fd_; }
   void WatchModemLines();
-  void Flush();
 
   pc::Clock& clock_;
   pc::Scheduler& scheduler_;
   std::string path_;
-  board::Board* board_ = nullptr;
   int fd_ = -1;
   std::string error_;
-  std::string output_;
-  bool holding_ = false;
   pc::EventId watch_ = pc::kNoEvent;
 };
 

@@ -71,39 +71,4 @@ void PtyLine::WatchFormat() {
   watch_ = scheduler_.Schedule(clock_.Now() + kFormatWatch, [this] { WatchFormat(); });
 }
 
-void PtyLine::AddPollFds(std::vector<pollfd>& fds) const {
-  fds.push_back({master_, static_cast<short>(POLLIN | (output_.empty() ? 0 : POLLOUT)), 0});
-}
-
-void PtyLine::OnPoll(const pollfd& ready) {
-  if (ready.revents & POLLOUT) Flush();
-  if (!(ready.revents & POLLIN)) return;
-  uint8_t buffer[512];
-  const ssize_t n = read(master_, buffer, sizeof buffer);
-  for (ssize_t i = 0; i < n; ++i)
-    board_->ReceiveByte(buffer[i]);
-}
-
-bool PtyLine::DeliverByte(uint8_t byte) {
-  if (output_.size() >= kOutputLimit) {
-    holding_ = true;
-    return false;
-  }
-  output_ += static_cast<char>(byte);
-  Flush();
-  return true;
-}
-
-void PtyLine::Flush() {
-  while (!output_.empty()) {
-    const ssize_t n = write(master_, output_.data(), output_.size());
-    if (n <= 0) break;  // EAGAIN: the slave's queue is full until a program reads
-    output_.erase(0, static_cast<size_t>(n));
-  }
-  if (holding_ && output_.size() < kOutputLimit) {
-    holding_ = false;
-    board_->LineRoom();
-  }
-}
-
 }  // namespace vekboard

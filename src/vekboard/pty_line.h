@@ -5,12 +5,12 @@
 
 #include <string>
 
-#include "host_line.h"
+#include "descriptor_line.h"
 #include "pc/scheduler.h"
 
 namespace vekboard {
 
-class PtyLine final : public HostLine {
+class PtyLine final : public DescriptorLine {
  public:
   // Opens the pair; an empty error() when it worked.
   PtyLine(pc::Clock& clock, pc::Scheduler& scheduler, const board::EventLog& log);
@@ -19,25 +19,19 @@ class PtyLine final : public HostLine {
 
   void Attach(board::Board& board) override;
   std::string Address() const override { return slaveName_; }
-  void AddPollFds(std::vector<pollfd>& fds) const override;
-  void OnPoll(const pollfd& ready) override;
-  bool DeliverByte(uint8_t byte) override;
   void SetBoardOutputs(const board::BoardOutputs&) override {}
 
  private:
+  int LineFd() const override { return master_; }
   void WatchFormat();
-  void Flush();
 
   pc::Clock& clock_;
   pc::Scheduler& scheduler_;
   const board::EventLog& log_;
-  board::Board* board_ = nullptr;
   int master_ = -1;
   int slave_ = -1;
   std::string slaveName_;
   std::string error_;
-  std::string output_;
-  bool holding_ = false;
   pc::EventId watch_ = pc::kNoEvent;
 };
 

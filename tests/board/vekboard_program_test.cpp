@@ -18,67 +18,14 @@
 #include <string>
 #include <vector>
 
+#include "support/vekboard_process.h"
+
 namespace {
 
 constexpr int kBoundMs = 15000;
 const std::string kPrompt = "\n\rKMD >";
 
-std::string ProgramPath() {
-  if (const char* dir = std::getenv("VEK_BIN_DIR")) return std::string(dir) + "/vekboard";
-  char self[4096] = {};
-  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  std::string path(self, n > 0 ? n : 0);
-  return path.substr(0, path.rfind('/')) + "/../bin/vekboard";
-}
-
-// vekboard as a child process; its first line of standard output is where to connect.
-class Vekboard {
- public:
-  explicit Vekboard(std::vector<std::string> args) {
-    int out[2];
-    if (pipe(out) != 0) throw std::runtime_error("pipe");
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(out[1], STDOUT_FILENO);
-      const int null = open("/dev/null", O_RDWR);
-      dup2(null, STDIN_FILENO);
-      dup2(null, STDERR_FILENO);
-      std::vector<char*> argv;
-      const std::string program = ProgramPath();
-      argv.push_back(const_cast<char*>(program.c_str()));
-      for (std::string& arg : args)
-        argv.push_back(arg.data());
-      argv.push_back(nullptr);
-      execv(program.c_str(), argv.data());
-      _exit(127);
-    }
-    close(out[1]);
-    std::string line;
-    char c = 0;
-    pollfd p{out[0], POLLIN, 0};
-    while (poll(&p, 1, kBoundMs) > 0 && read(out[0], &c, 1) == 1 && c != '\n')
-      line += c;
-    close(out[0]);
-    address_ = line;
-  }
-  ~Vekboard() {
-    if (pid_ > 0) Stop();
-  }
-  const std::string& address() const { return address_; }
-  void Signal(int signal) { kill(pid_, signal); }
-  // SIGTERM; the exit status.
-  int Stop() {
-    kill(pid_, SIGTERM);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  std::string address_;
-};
+using Vekboard = vek::testing::VekboardProcess;
 
 // Reads from `fd` into `got` until it ends with `tail` (or contains it) or the bound passes.
 bool ReadUntil(int fd, std::string& got, const std::string& tail) {

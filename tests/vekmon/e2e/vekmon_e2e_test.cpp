@@ -1,10 +1,7 @@
 // The built vekmon on a real terminal: tmux runs it, send-keys types as a person does, and
 // capture-pane reads the screen. Against the default simulated board and against vekboard on
 // a pseudo terminal.
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -16,17 +13,16 @@
 #include <string>
 #include <thread>
 
+#include "support/program_paths.h"
 #include "support/tmux_session.h"
+#include "support/vekboard_process.h"
 
 namespace {
 
 using host::testing::ShellQuote;
 using host::testing::TmuxSession;
 
-std::string BinDir() {
-  if (const char* dir = std::getenv("VEK_BIN_DIR")) return dir;
-  return std::filesystem::read_symlink("/proc/self/exe").parent_path().string() + "/../../bin";
-}
+using vek::testing::BinDir;
 
 class VekmonE2eTest : public ::testing::Test {
  protected:
@@ -113,43 +109,14 @@ TEST_F(VekmonE2eTest, TalksToTheSimulatedBoard) {
 }
 
 // vekboard on a pseudo terminal; its first line of output names the device.
-class Vekboard {
+class Vekboard : public vek::testing::VekboardProcess {
  public:
-  Vekboard() {
-    int out[2];
-    if (pipe(out) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(out[1], STDOUT_FILENO);
-      const int null = open("/dev/null", O_RDWR);
-      dup2(null, STDIN_FILENO);
-      dup2(null, STDERR_FILENO);
-      const std::string program = BinDir() + "/vekboard";
-      execl(program.c_str(), program.c_str(), "--pty", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(out[1]);
-    pollfd p{out[0], POLLIN, 0};
-    char c = 0;
-    while (poll(&p, 1, 10000) > 0 && read(out[0], &c, 1) == 1 && c != '\n')
-      device_ += c;
-    close(out[0]);
-  }
-  ~Vekboard() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  const std::string& device() const { return device_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string device_;
+  Vekboard() : VekboardProcess({"--pty"}) {}
+  const std::string& device() const { return address(); }
 };
 
 TEST_F(VekmonE2eTest, TalksToVekboardOnAPseudoTerminal) {
-  if (!std::filesystem::exists(BinDir() + "/vekboard")) GTEST_SKIP() << "vekboard is not built";
+  if (!vek::testing::VekboardProcess::Built()) GTEST_SKIP() << "vekboard is not built";
   Vekboard board;
   ASSERT_EQ(board.device().rfind("/dev/pts/", 0), 0u) << board.device();
   StartVekmon("--com1=" + board.device());
@@ -207,7 +174,7 @@ TEST_F(VekmonE2eTest, SavesToAFileAndLoadsItBack) {
 }
 
 TEST_F(VekmonE2eTest, SavesToAFileAndLoadsItBackThroughVekboard) {
-  if (!std::filesystem::exists(BinDir() + "/vekboard")) GTEST_SKIP() << "vekboard is not built";
+  if (!vek::testing::VekboardProcess::Built()) GTEST_SKIP() << "vekboard is not built";
   Vekboard board;
   ASSERT_EQ(board.device().rfind("/dev/pts/", 0), 0u) << board.device();
   StartVekmon("--com1=" + board.device());
