@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "board/in_process_link.h"
 #include "console/console.h"
 #include "pc/dos_drives.h"
@@ -39,12 +40,6 @@ constexpr pc::Nanos kCapturePauses = 2 * pc::kSecond;
 constexpr pc::Nanos kSendPause = pc::kSecond;
 constexpr pc::Nanos kRecordPause = 60 * pc::kMillisecond;
 constexpr pc::Nanos kShortestRecordPause = 50 * pc::kMillisecond;
-
-double CpuSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
 
 // Between the UART and the board: counts the bytes each way, so a transfer's floor is the
 // line time of what really crossed.
@@ -214,14 +209,14 @@ void TransferBench::Poll() {
   if (watched_ && t.PendingTransfer != 0) watched_->armed = true;
   if (watched_ && watched_->armed && watched_->start < 0 && t.PendingTransfer == 0) {
     watched_->start = machine_.Now();
-    watched_->cpuStart = CpuSeconds();
+    watched_->cpuStart = bench::CpuSeconds();
     watched_->toPcStart = link_.toPc;
     watched_->toBoardStart = link_.toBoard;
     for (uint16_t word : pendingNameKeys_)
       machine_.keyboard().PushKey(word);
   } else if (watched_ && watched_->start >= 0 && t.TransferState == 0) {
     watched_->end = machine_.Now();
-    watched_->cpuEnd = CpuSeconds();
+    watched_->cpuEnd = bench::CpuSeconds();
     watched_->toPc = link_.toPc - watched_->toPcStart;
     watched_->toBoard = link_.toBoard - watched_->toBoardStart;
     watched_ = nullptr;

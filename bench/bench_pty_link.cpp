@@ -3,7 +3,6 @@
 // A writer thread plays the far end on the master at the line rate, as a board sending
 // without pause would; the program takes each byte from the receive buffer as it comes.
 #include <pty.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -12,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_support.h"
 #include "host/serial_device_link.h"
 #include "pc/machine.h"
 #include "pc/uart16550.h"
@@ -22,13 +22,6 @@ namespace {
 
 constexpr uint32_t kBaud = 115200;
 constexpr double kLineRate = kBaud / 10.0;  // bytes per second, 8N1
-
-double CpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_THREAD, &usage);
-  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 // Writes `total` bytes, never ahead of what the line could have carried since the start.
 void WriteAtLineRate(int master, size_t total) {
@@ -77,7 +70,7 @@ int main(int argc, char** argv) {
 
   std::thread writer(WriteAtLineRate, master, total);
   const auto start = std::chrono::steady_clock::now();
-  const double cpuStart = CpuSeconds();
+  const double cpuStart = bench::CpuSeconds(RUSAGE_THREAD);
   for (size_t taken = 0; taken < total;) {
     if (vekmon::TakeRxByte(machine, port, rx) >= 0)
       ++taken;
@@ -86,7 +79,7 @@ int main(int argc, char** argv) {
   }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const double cpu = CpuSeconds() - cpuStart;
+  const double cpu = bench::CpuSeconds(RUSAGE_THREAD) - cpuStart;
   writer.join();
   vekmon::UartUninstall(machine, port.base, port.irq, saved);
   uart.AttachLink(nullptr);

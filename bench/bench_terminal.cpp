@@ -5,7 +5,6 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -16,17 +15,11 @@
 #include <string>
 #include <thread>
 
+#include "bench_support.h"
 #include "host/terminal.h"
 #include "pc/machine.h"
 
 namespace {
-
-double CpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 // Reads the far end of the pseudo terminal on its own thread, so curses never blocks on a
 // full buffer, and counts what arrives.
@@ -122,20 +115,12 @@ int main(int argc, char** argv) {
   terminal->DrawNow();
   std::printf("one-line scroll of an 80x24 window: %ld bytes\n", reader.TakeBytes());
 
-  // Channel 0 at 100 Hz, as vekmon programs it; then the program only waits.
-  machine.PortOut(0x43, 0x34);
-  machine.PortOut(0x40, 0x9C);
-  machine.PortOut(0x40, 0x2E);
-  const double cpuBefore = CpuSeconds();
-  const pc::Nanos start = machine.Now();
-  machine.Sleep(static_cast<pc::Nanos>(seconds * pc::kSecond));
-  const double wall = static_cast<double>(machine.Now() - start) / pc::kSecond;
-  const double cpu = CpuSeconds() - cpuBefore;
+  const bench::IdleFigures idle = bench::IdleAtVekmonTicks(machine, seconds);
   terminal->Close();
   std::printf(
       "drawn and idle at 100 Hz ticks: %.2f s wall, %.4f s CPU, %.3f %% of a core "
       "(goal < 0.5 %%)\n",
-      wall, cpu, 100.0 * cpu / wall);
+      idle.wallSeconds, idle.cpuSeconds, idle.percentOfACore());
   close(slave);
   return 0;
 }
