@@ -147,20 +147,26 @@ bool IsMenuLetter(int16_t key) {
   }
 }
 
-void SendGated(Monitor& m, uint8_t byte) {
-  if (m.ticks.WaitTicks != 0 || !m.term.BoardReady) return;
+// The answer bytes keep the key gate's spacing, but wait for the gate instead of being dropped
+// while it is closed: the key that opened the prompt has just set it, and the board's ">"
+// comes within a character time or two. A dropped "C" would leave the board waiting for its
+// device letter and the save or load would never start.
+void SendAfterTheGate(Monitor& m, uint8_t byte) {
+  while (m.ticks.WaitTicks != 0)
+    m.machine.Idle();
+  if (!m.term.BoardReady) return;
   SendBytes(m.machine, m.port.base, m.ticks, &byte, 1);
   m.ticks.WaitTicks = 3;
 }
 
 // The board asked for its save/load device after the local prompt: answer "C" and the letter.
 void AnswerMenu(Monitor& m) {
-  SendGated(m, 'C');
+  SendAfterTheGate(m, 'C');
   int16_t key;
   while (!IsMenuLetter(key = PollKey(m))) {
     if (key == 0) m.machine.Idle();
   }
-  SendGated(m, static_cast<uint8_t>(key));
+  SendAfterTheGate(m, static_cast<uint8_t>(key));
   m.term.MenuState = 2;
 }
 

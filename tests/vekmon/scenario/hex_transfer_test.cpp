@@ -19,6 +19,17 @@ std::string ReadWithSrecord(const std::string& hexFile, const std::string& range
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// The data bytes of an Intel HEX file from `first` on, read by srec_cat.
+std::string ReadFromWithSrecord(const std::string& hexFile, int first) {
+  if (std::system("command -v srec_cat > /dev/null") != 0) return "(srec_cat is not installed)";
+  const std::string out = hexFile + ".bin";
+  const std::string command = "srec_cat '" + hexFile + "' -intel -offset -" +
+                              std::to_string(first) + " -o '" + out + "' -binary";
+  if (std::system(command.c_str()) != 0) return "(srec_cat refused the file)";
+  std::ifstream in(out, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 std::string BoardBytes(board::Board& b, int first, int last) {
   return std::string(reinterpret_cast<const char*>(b.memory().data() + first), last - first + 1);
 }
@@ -83,6 +94,58 @@ TEST_F(HexTransferTest, LoadSendsAFileRecordByRecordAndTheBoardStoresIt) {
   EXPECT_EQ(RunScript(60 * pc::kSecond), 0);
   EXPECT_EQ(BoardBytes(link.board(), 0x0200, 0x0207), "\x01\x02\x03\x04\xAA\xBB\xCC\xDD");
 }
+
+// Every mode of the board that sends Intel HEX: the monitor sees its line, asks for a name and
+// keeps the records in the file.
+struct SaveMode {
+  const char* name;
+  const char* enter;       // typed at "KMD >" to reach the mode
+  const char* modePrompt;  // the mode's prompt, once it is there
+  bool editBuffer;         // the save goes through the editor's device question
+  int first;               // the first address the board sends
+  size_t size;             // 0: as long as the text
+};
+
+const SaveMode kSaveModes[] = {
+    {"ArrowMode", "A\r", "> ", false, 0x0100, 256},
+    {"SpsMode", "SPS\r", "SPS>", false, 0x2000, 256},
+    {"EditBuffer", "E\r", "", true, 0x4000, 0},
+};
+
+class SaveFromEveryMode : public BoardScenario, public ::testing::TestWithParam<SaveMode> {};
+
+TEST_P(SaveFromEveryMode, TheFileHoldsTheBoardsBytes) {
+  const SaveMode& mode = GetParam();
+  for (int a = 0; a < 0x4000; ++a)
+    link.board().memory()[a] = static_cast<uint8_t>(a * 13 + 5);
+  StartUp().Type(mode.enter);
+  if (mode.editBuffer) {
+    // Some text, then Ctrl+L: the local prompt answers the board's question with C; S saves.
+    // The editor clears the screen as it opens.
+    Pause(pc::kSecond).Type("Hallo VEK\rzweite Zeile\r");
+    Key(pc::keys::Ctrl('l')).Pause(300 * pc::kMillisecond).Type("s");
+  } else {
+    WaitForCursorLine(mode.modePrompt).Type(mode.name[0] == 'S' ? "WRITE\r" : "SAVE\r");
+  }
+  WaitForText(Text(10111))
+      .Type("MODE.HEX\r")
+      .WaitFor(
+          "the end record",
+          [this] { return ReadHostFile("MODE.HEX").find(":00000001FF\r\n") != std::string::npos; })
+      .Pause(2 * pc::kSecond)  // typed keys wait for the line to have been quiet a second
+      .Key(pc::keys::F(10));
+  EXPECT_EQ(RunScript(90 * pc::kSecond), 0);
+  const std::string bytes = ReadFromWithSrecord(HostPath("MODE.HEX"), mode.first);
+  if (mode.size) {
+    EXPECT_EQ(bytes.size(), mode.size);
+  }
+  EXPECT_EQ(bytes.find("Hallo VEK") != std::string::npos, mode.editBuffer) << bytes;
+  EXPECT_EQ(bytes,
+            BoardBytes(link.board(), mode.first, mode.first + static_cast<int>(bytes.size()) - 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, SaveFromEveryMode, ::testing::ValuesIn(kSaveModes),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vekmon

@@ -155,5 +155,21 @@ TEST_F(TerminalLoopTest, TheLocalSaveLoadPromptAnswersTheBoard) {
   EXPECT_EQ(m.term.MenuState, 0);
 }
 
+// The board's ">" comes a character time after the Ctrl+L, while the key gate is still closed:
+// the "C" waits for the gate instead of being lost.
+TEST_F(TerminalLoopTest, AnAnswerThatComesAtOnceStillGetsItsC) {
+  FromBoard("\r\n--- EDIT-BUFFER ---\r\n");
+  link.ClearTransmitted();
+  tm.TypeKeys({pc::keys::Ctrl('l')});
+  RunLoop(5 * pc::kMillisecond);
+  ASSERT_EQ(link.TransmittedText(), "\x13");
+  tm.TypeText("s", 100 * pc::kMillisecond);  // the user answers the prompt
+  FromBoard(">", 300 * pc::kMillisecond);
+  EXPECT_EQ(link.TransmittedText(),
+            "\x13"
+            "Cs");
+  EXPECT_EQ(m.term.MenuState, 2);
+}
+
 }  // namespace
 }  // namespace vekmon
