@@ -147,5 +147,64 @@ TEST_P(SaveFromEveryMode, TheFileHoldsTheBoardsBytes) {
 INSTANTIATE_TEST_SUITE_P(Modes, SaveFromEveryMode, ::testing::ValuesIn(kSaveModes),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// And the way back: each mode that loads Intel HEX gets the file sent record by record.
+struct LoadMode {
+  const char* name;
+  const char* enter;
+  const char* modePrompt;
+  const char* command;  // typed at the mode's prompt; none: the editor's device question
+  int first;
+};
+
+const LoadMode kLoadModes[] = {
+    {"ArrowMode", "A\r", "> ", "LOAD\r", 0x0300},
+    {"SpsMode", "SPS\r", "SPS>", "READ\r", 0x2000},
+    {"EditBuffer", "E\r", "", nullptr, 0x4000},
+};
+
+// Two records of the given address with a line each of text, and the end record.
+std::string HexFileAt(int first) {
+  char text[128];
+  auto record = [&](int address, const char* bytes) {
+    int sum = 8 + (address >> 8) + (address & 0xFF);
+    std::string line =
+        ":08" + std::string(text, std::snprintf(text, sizeof text, "%04X00", address));
+    for (int i = 0; i < 8; ++i) {
+      sum += static_cast<uint8_t>(bytes[i]);
+      line += std::string(text,
+                          std::snprintf(text, sizeof text, "%02X", static_cast<uint8_t>(bytes[i])));
+    }
+    return line + std::string(text, std::snprintf(text, sizeof text, "%02X\r\n", (-sum) & 0xFF));
+  };
+  return record(first, "GELADEN ") + record(first + 8, "VOM PC\r\n") + ":00000001FF\r\n";
+}
+
+class LoadFromEveryMode : public BoardScenario, public ::testing::TestWithParam<LoadMode> {};
+
+TEST_P(LoadFromEveryMode, TheBoardStoresTheFile) {
+  const LoadMode& mode = GetParam();
+  WriteHostFile("MODE.HEX", HexFileAt(mode.first));
+  StartUp().Type(mode.enter);
+  if (mode.command) {
+    WaitForCursorLine(mode.modePrompt).Type(mode.command);
+  } else {
+    Pause(pc::kSecond);
+    Key(pc::keys::Ctrl('l')).Pause(300 * pc::kMillisecond).Type("l");
+  }
+  WaitForText(Text(10112))
+      .Type("MODE.HEX\r")
+      .WaitFor("the bytes on the board",
+               [this, &mode] {
+                 return BoardBytes(link.board(), mode.first, mode.first + 15) ==
+                        "GELADEN VOM PC\r\n";
+               })
+      .Pause(2 * pc::kSecond)
+      .Key(pc::keys::F(10));
+  EXPECT_EQ(RunScript(90 * pc::kSecond), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, LoadFromEveryMode, ::testing::ValuesIn(kLoadModes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace vekmon
