@@ -41,7 +41,7 @@ std::string LptSettingText(const host::LptSetting& setting) {
 }
 
 void PrintHelp(const ProgramInfo& info) {
-  std::printf("Usage: %s [host options] %s\n\nHost options:\n%s\nSimulated board:\n%s", info.name,
+  std::printf("Usage: %s [host options] %s\n\n%s\nSimulated board:\n%s", info.name,
               info.usage, host::HostOptionsHelp().c_str(), board::BoardOptionsHelp().c_str());
 }
 
