@@ -16,7 +16,6 @@ namespace vekmon {
 
 namespace {
 
-constexpr int kWhite = 15;
 constexpr int kFindRecordSize = 43;
 constexpr int kFindNameOffset = 0x1E;
 
@@ -122,9 +121,7 @@ void DrawChooser(Monitor& m, const char* path) {
   con.SetBackgroundColour(m.setup.MonitorBackColour);
   con.ClearWindow();
   con.GoTo(2, 2);
-  con.SetTextColour(kWhite);
-  PrintMessage(m, 10300);
-  con.SetTextColour(m.setup.MonitorTextColour);
+  PrintMessageInWhite(m, 10300);
   con.GoTo(2, 24);
   PrintMessage(m, 10303);
   con.Print(",  ");

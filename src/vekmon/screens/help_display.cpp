@@ -19,7 +19,6 @@ namespace vekmon {
 namespace {
 
 constexpr int kLineSize = 90;
-constexpr int kWhite = 15;
 constexpr int kHelpLetterCount = 15;
 
 // A language file held open while its display runs; rewinding opens it again.
@@ -81,12 +80,6 @@ class FullScreen {
   Monitor& m_;
   int column_, row_;
 };
-
-void PrintInWhite(Monitor& m, const char* format) {
-  m.console.SetTextColour(kWhite);
-  PrintFormat(m, format);
-  m.console.SetTextColour(m.setup.MonitorTextColour);
-}
 
 // The index of topics; returns how many letters can be chosen.
 int DrawHelpIndex(Monitor& m, HelpFile& file, char* letters) {
@@ -165,9 +158,7 @@ char ChosenLetter(int16_t key, const char* letters, int count) {
 void PrintKeywordEntry(Monitor& m, HelpFile& file, const char* heading) {
   console::Console& con = m.console;
   con.Print("\n\r ");
-  con.SetTextColour(kWhite);
-  PrintFormat(m, KeywordOf(heading).c_str());
-  con.SetTextColour(m.setup.MonitorTextColour);
+  PrintInWhite(m, KeywordOf(heading).c_str());
   // The keyword is its own line: the text lines begin with CR and would overwrite it.
   con.Print("\n");
   int lines = 1;
@@ -219,9 +210,7 @@ void ShowKeywordList(Monitor& m) {
   con.GoTo(2, 25);
   PrintMessage(m, 10107);
   con.GoTo(2, 2);
-  con.SetTextColour(kWhite);
-  PrintMessage(m, 10400);
-  con.SetTextColour(m.setup.MonitorTextColour);
+  PrintMessageInWhite(m, 10400);
   con.GoTo(2, 4);
   PrintMessage(m, 10401);
   con.SetWindow(1, 6, 80, 23);

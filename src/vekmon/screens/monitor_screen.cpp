@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "vekmon/files/message_file.h"
 #include "vekmon/screens/format_output.h"
 
 namespace vekmon {
@@ -60,6 +61,18 @@ int16_t PrintLineToPrinter(Monitor& m, const char* text) {
     if (status & 0x09) return status;
   }
   return 0;
+}
+
+void PrintInWhite(Monitor& m, const char* format) {
+  m.console.SetTextColour(kWhite);
+  PrintFormat(m, format);
+  m.console.SetTextColour(m.setup.MonitorTextColour);
+}
+
+void PrintMessageInWhite(Monitor& m, int16_t number) {
+  m.console.SetTextColour(kWhite);
+  PrintMessage(m, number);
+  m.console.SetTextColour(m.setup.MonitorTextColour);
 }
 
 }  // namespace vekmon

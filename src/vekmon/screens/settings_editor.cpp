@@ -22,7 +22,6 @@ constexpr int kRows[kSettingCount] = {3, 4, 5, 6, 7, 8, 9, 13, 14, 15, 16};
 constexpr int kLanguageSetting = 6;
 constexpr int kBaudSetting = 2;
 constexpr int kBrown = 6;
-constexpr int kWhite = 15;
 constexpr int16_t kShiftTab = 256 + 15;
 constexpr int16_t kDown = 256 + 80;
 constexpr int16_t kUp = 256 + 72;
@@ -100,14 +99,11 @@ void Editor::DrawScreen() {
   con.SetBackgroundColour(m_.setup.MonitorBackColour);
   con.ClearWindow();
   con.GoTo(2, 2);
-  con.SetTextColour(kWhite);
-  PrintMessage(m_, 10200);
-  con.SetTextColour(m_.setup.MonitorTextColour);
+  PrintMessageInWhite(m_, 10200);
   for (int i = 0; i <= kLanguageSetting; ++i)
     DrawLine(i, m_.setup.MonitorBackColour);
   con.GoTo(2, 11);
-  con.SetTextColour(kWhite);
-  PrintMessage(m_, 10201);
+  PrintMessageInWhite(m_, 10201);
   con.GoTo(2, 12);
   for (int colour = 0; colour < 16; ++colour) {
     con.SetTextColour(m_.setup.MonitorTextColour);
@@ -124,14 +120,10 @@ void Editor::DrawScreen() {
   con.GoTo(2, 20);
   PrintMessage(m_, 10205);
   con.GoTo(2, 22);
-  con.SetTextColour(kWhite);
-  con.Print("S ");
-  con.SetTextColour(m_.setup.MonitorTextColour);
+  PrintInWhite(m_, "S ");
   PrintMessage(m_, 10202);
   con.GoTo(50, 22);
-  con.SetTextColour(kWhite);
-  con.Print("ESC ");
-  con.SetTextColour(m_.setup.MonitorTextColour);
+  PrintInWhite(m_, "ESC ");
   PrintMessage(m_, 10203);
   st_.selected = 0;
   st_.UndoValue = st_.SettingValues[0];
