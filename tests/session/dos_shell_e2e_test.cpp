@@ -33,14 +33,9 @@ class DosShellE2eTest : public ::testing::Test {
                     "; echo EXIT=$?; sleep 60",
                 80, 25);
   }
-  std::string Screen() const {
-    std::string all;
-    for (const std::string& line : tmux_.Capture())
-      all += line + "\n";
-    return all;
-  }
-  bool WaitForText(const std::string& text) const {
-    return TmuxSession::WaitFor([&] { return Screen().find(text) != std::string::npos; });
+  std::string Screen() const { return tmux_.ScreenText(); }
+  bool WaitForText(const std::string& text, double seconds = 15) const {
+    return tmux_.WaitForText(text, seconds);
   }
 
   std::string dir_;

@@ -154,6 +154,17 @@ std::string TmuxSession::Display(const std::string& format) const {
   return out;
 }
 
+std::string TmuxSession::ScreenText() const {
+  std::string all;
+  for (const std::string& line : Capture())
+    all += line + "\n";
+  return all;
+}
+
+bool TmuxSession::WaitForText(const std::string& text, double seconds) const {
+  return WaitFor([&] { return ScreenText().find(text) != std::string::npos; }, seconds);
+}
+
 bool TmuxSession::WaitFor(const std::function<bool()>& done, double seconds) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (!done()) {

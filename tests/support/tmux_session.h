@@ -37,6 +37,9 @@ class TmuxSession {
   std::vector<std::string> Capture(bool styles = false) const;
   // The pane's history and screen.
   std::vector<std::string> CaptureAll() const;
+  // The pane's rows joined with line ends, and a wait until they hold `text`.
+  std::string ScreenText() const;
+  bool WaitForText(const std::string& text, double seconds = 15) const;
   std::string Display(const std::string& format) const;
   // Polls every 20 ms until `done` holds or `seconds` pass.
   static bool WaitFor(const std::function<bool()>& done, double seconds = 15);

@@ -41,14 +41,9 @@ class VekmonE2eTest : public ::testing::Test {
                     options + "; echo EXIT=$?; sleep 60",
                 80, 26);
   }
-  std::string Screen() const {
-    std::string all;
-    for (const std::string& line : tmux_.Capture())
-      all += line + "\n";
-    return all;
-  }
+  std::string Screen() const { return tmux_.ScreenText(); }
   bool WaitForText(const std::string& text, double seconds = 15) const {
-    return TmuxSession::WaitFor([&] { return Screen().find(text) != std::string::npos; }, seconds);
+    return tmux_.WaitForText(text, seconds);
   }
   // The row the cursor stands on holds `text` (the board's newest prompt, not an old one).
   bool WaitForCursorLine(const std::string& text, double seconds = 15) const {
