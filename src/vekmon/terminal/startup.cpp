@@ -54,6 +54,18 @@ void ResetStartMembers(Monitor& m) {
   m.PrinterEcho = 0;
 }
 
+// Makes `path` ("C:\WORK") the current drive and directory.
+void GoToDirectory(Monitor& m, const char* path) {
+  pc::Regs r;
+  r.set_ah(0x0E);
+  r.set_dl(static_cast<uint8_t>((path[0] | 0x20) - 'a'));
+  m.machine.Int86(0x21, r);
+  r = pc::Regs{};
+  r.set_ah(0x3B);
+  r.data = const_cast<char*>(path);
+  m.machine.Int86(0x21, r);
+}
+
 // The language files' common stem: directory, language folder, language name; each step at
 // most 68 characters. False when a step is too long.
 bool BuildLanguagePaths(Monitor& m) {
@@ -218,6 +230,10 @@ StartResult StartMonitor(Monitor& m) {
     WaitForBoard(m);
   }
   Greet(m);
+  if (m.start.directoryBeforeRestart[0] != 0) {
+    GoToDirectory(m, m.start.directoryBeforeRestart);
+    m.start.directoryBeforeRestart[0] = 0;
+  }
   return m.term.KeyCode == kKeyF10 ? StartResult::ShutdownRequested : StartResult::EnterLoop;
 }
 
@@ -232,6 +248,12 @@ void RestartMonitor(Monitor& m) {
   m.console.ClearWindow();
   ReleasePort(m);
   SetTickTimer(m.machine, m.ticks, m.tick, false);
+  // The start-up looks for the setup file and the language files in the current directory.
+  // After a directory change with F4 it would miss them (the settings editor saves into the
+  // start directory) and end the program; so it runs in the start directory again, and the
+  // directory chosen for the transfers comes back once it is through.
+  CurrentDirectory(m, m.start.directoryBeforeRestart, kPathSize);
+  GoToDirectory(m, m.start.StartDirectory);
 }
 
 void ShutdownMonitor(Monitor& m) {

@@ -298,5 +298,29 @@ TEST_F(SettingsRestartTest, TheRestartReadsTheSavedFile) {
   ShutdownMonitor(m);
 }
 
+// The directory chosen for the transfers (F4) is not where the start-up finds its files: the
+// restart still reads the saved file and the language files, and the chosen directory stays.
+TEST_F(SettingsRestartTest, TheRestartAfterADirectoryChangeFindsItsFilesAndKeepsTheDirectory) {
+  std::filesystem::create_directory(HostPath("HEX"));
+  Start();
+  pc::Regs r;
+  r.set_ah(0x3B);
+  r.data = const_cast<char*>("C:\\HEX");
+  tm->Int86(0x21, r);
+  ASSERT_FALSE(r.carry());
+  Edit(std::vector<uint16_t>{kDown, kDown, kTab} + SaveAs("TEST"));
+  RestartMonitor(m);
+  Start();
+  EXPECT_EQ(m.setup.BaudRate, 9600);
+  EXPECT_STREQ(m.start.StartDirectory, "C:\\");
+  char directory[68] = {};
+  r = pc::Regs{};
+  r.set_ah(0x47);
+  r.data = directory;
+  tm->Int86(0x21, r);
+  EXPECT_STREQ(directory, "HEX");
+  ShutdownMonitor(m);
+}
+
 }  // namespace
 }  // namespace vekmon
