@@ -52,6 +52,13 @@ std::string KeywordOf(const char* heading) {
   return keyword;
 }
 
+// The keyword displays' empty screen, with the way back in the bottom row.
+void ClearWithEscapeHint(Monitor& m) {
+  m.console.ClearWindow();
+  m.console.GoTo(2, 25);
+  PrintMessage(m, 10107);
+}
+
 int16_t WaitForKey(Monitor& m) {
   int16_t key;
   while ((key = PollKey(m)) == 0)
@@ -206,9 +213,7 @@ void ShowKeywordList(Monitor& m) {
   if (!file.IsOpen()) return;
   FullScreen frame(m);
   console::Console& con = m.console;
-  con.ClearWindow();
-  con.GoTo(2, 25);
-  PrintMessage(m, 10107);
+  ClearWithEscapeHint(m);
   con.GoTo(2, 2);
   PrintMessageInWhite(m, 10400);
   con.GoTo(2, 4);
@@ -241,9 +246,7 @@ void SearchKeywordHelp(Monitor& m) {
   if (!file.IsOpen()) return;
   FullScreen frame(m);
   console::Console& con = m.console;
-  con.ClearWindow();
-  con.GoTo(2, 25);
-  PrintMessage(m, 10107);
+  ClearWithEscapeHint(m);
   con.SetWindow(1, 1, 80, 23);
   for (;;) {
     con.Print("\n\r ");
