@@ -7,7 +7,7 @@ namespace dosrt {
 
 namespace {
 
-struct Spec {
+struct Conversion {
   std::string flags;
   int width = -1;
   int precision = -1;
@@ -43,34 +43,34 @@ int ReadCount(std::string_view f, size_t& at, ArgReader& args, bool& negative) {
   return value;
 }
 
-std::string HostSpec(const Spec& spec, const char* length, char conversion) {
-  std::string out = "%" + spec.flags;
-  if (spec.width >= 0) out += std::to_string(spec.width);
-  if (spec.precision >= 0) out += "." + std::to_string(spec.precision);
+std::string HostDirective(const Conversion& field, const char* length, char conversion) {
+  std::string out = "%" + field.flags;
+  if (field.width >= 0) out += std::to_string(field.width);
+  if (field.precision >= 0) out += "." + std::to_string(field.precision);
   return out + length + conversion;
 }
 
 template <class T>
-void Append(std::string& out, const std::string& spec, T value) {
-  std::vector<char> buffer(64 + spec.size());
-  int n = std::snprintf(buffer.data(), buffer.size(), spec.c_str(), value);
+void Append(std::string& out, const std::string& directive, T value) {
+  std::vector<char> buffer(64 + directive.size());
+  int n = std::snprintf(buffer.data(), buffer.size(), directive.c_str(), value);
   if (n < 0) return;
   if (static_cast<size_t>(n) >= buffer.size()) {
     buffer.resize(static_cast<size_t>(n) + 1);
-    n = std::snprintf(buffer.data(), buffer.size(), spec.c_str(), value);
+    n = std::snprintf(buffer.data(), buffer.size(), directive.c_str(), value);
   }
   out.append(buffer.data(), static_cast<size_t>(n));
 }
 
-void Convert(std::string& out, const Spec& spec, const Arg& arg) {
-  const bool isLong = spec.size == 'l';
-  switch (spec.conversion) {
+void Convert(std::string& out, const Conversion& field, const Arg& arg) {
+  const bool isLong = field.size == 'l';
+  switch (field.conversion) {
     case 'd':
     case 'i': {
       if (arg.kind() != Arg::Kind::Integer) return;
       const long long v =
           isLong ? static_cast<int32_t>(arg.integer()) : static_cast<int16_t>(arg.integer());
-      return Append(out, HostSpec(spec, "ll", 'd'), v);
+      return Append(out, HostDirective(field, "ll", 'd'), v);
     }
     case 'u':
     case 'x':
@@ -79,14 +79,14 @@ void Convert(std::string& out, const Spec& spec, const Arg& arg) {
       if (arg.kind() != Arg::Kind::Integer) return;
       const unsigned long long v =
           isLong ? static_cast<uint32_t>(arg.integer()) : static_cast<uint16_t>(arg.integer());
-      return Append(out, HostSpec(spec, "ll", spec.conversion), v);
+      return Append(out, HostDirective(field, "ll", field.conversion), v);
     }
     case 'c':
       if (arg.kind() != Arg::Kind::Integer) return;
-      return Append(out, HostSpec(spec, "", 'c'), static_cast<int>(arg.integer() & 0xFF));
+      return Append(out, HostDirective(field, "", 'c'), static_cast<int>(arg.integer() & 0xFF));
     case 's':
       if (arg.kind() != Arg::Kind::Text) return;
-      return Append(out, HostSpec(spec, "", 's'), arg.text() ? arg.text() : "(null)");
+      return Append(out, HostDirective(field, "", 's'), arg.text() ? arg.text() : "(null)");
     case 'e':
     case 'E':
     case 'f':
@@ -95,7 +95,7 @@ void Convert(std::string& out, const Spec& spec, const Arg& arg) {
       const double v = arg.kind() == Arg::Kind::Real      ? arg.real()
                        : arg.kind() == Arg::Kind::Integer ? static_cast<double>(arg.integer())
                                                           : 0.0;
-      return Append(out, HostSpec(spec, "", spec.conversion), v);
+      return Append(out, HostDirective(field, "", field.conversion), v);
     }
     default:
       return;
@@ -103,25 +103,25 @@ void Convert(std::string& out, const Spec& spec, const Arg& arg) {
 }
 
 // Parses one conversion after its '%'; false when the text ends inside it.
-bool ParseSpec(std::string_view f, size_t& at, ArgReader& args, Spec& spec) {
+bool ParseConversion(std::string_view f, size_t& at, ArgReader& args, Conversion& field) {
   while (at < f.size() && std::string_view("-+ #0").find(f[at]) != std::string_view::npos)
-    spec.flags += f[at++];
+    field.flags += f[at++];
   bool negative = false;
-  spec.width = ReadCount(f, at, args, negative);
-  if (negative) spec.flags += '-';
+  field.width = ReadCount(f, at, args, negative);
+  if (negative) field.flags += '-';
   if (at < f.size() && f[at] == '.') {
     ++at;
-    spec.precision = ReadCount(f, at, args, negative);
-    if (spec.precision < 0 && !negative) spec.precision = 0;
-    if (negative) spec.precision = -1;
+    field.precision = ReadCount(f, at, args, negative);
+    if (field.precision < 0 && !negative) field.precision = 0;
+    if (negative) field.precision = -1;
   }
   while (at < f.size() &&
          (f[at] == 'h' || f[at] == 'l' || f[at] == 'L' || f[at] == 'N' || f[at] == 'F')) {
-    if (f[at] == 'h' || f[at] == 'l') spec.size = f[at];
+    if (f[at] == 'h' || f[at] == 'l') field.size = f[at];
     ++at;
   }
   if (at >= f.size()) return false;
-  spec.conversion = f[at++];
+  field.conversion = f[at++];
   return true;
 }
 
@@ -142,9 +142,9 @@ std::string Format(std::string_view format, std::initializer_list<Arg> args) {
       ++at;
       continue;
     }
-    Spec spec;
-    if (!ParseSpec(format, at, reader, spec)) break;
-    if (const Arg* arg = reader.Next()) Convert(out, spec, *arg);
+    Conversion field;
+    if (!ParseConversion(format, at, reader, field)) break;
+    if (const Arg* arg = reader.Next()) Convert(out, field, *arg);
   }
   return out;
 }
