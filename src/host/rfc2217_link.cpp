@@ -99,7 +99,6 @@ Rfc2217Link::Rfc2217Link(pc::Machine& machine, Rfc2217Options options,
 Rfc2217Link::~Rfc2217Link() {
   machine_.RemovePollable(this);
   machine_.scheduler().Cancel(reconnectEvent_);
-  machine_.scheduler().Cancel(resumeEvent_);
   if (fd_ >= 0) close(fd_);
 }
 
@@ -127,7 +126,7 @@ void Rfc2217Link::Attach(int fd) {
 void Rfc2217Link::Connect(pc::SerialPort* port) {
   port_ = port;
   reportedInputs_.reset();
-  if (!port_) return;
+  if (!port_) return received_.Deliver(nullptr);  // nothing waits for a port that is gone
   ReportInputs(inputs_);
   received_.Deliver(port_);
 }
@@ -138,11 +137,7 @@ void Rfc2217Link::SetLineFormat(const pc::LineFormat& format) {
 
 void Rfc2217Link::SetModemOutputs(const pc::ModemOutputs& outputs) {
   outputs_ = outputs;
-  if (received_.FollowRts(outputs.rts) && !machine_.scheduler().IsPending(resumeEvent_))
-    resumeEvent_ = machine_.scheduler().Schedule(machine_.Now(), [this] {
-      resumeEvent_ = pc::kNoEvent;
-      received_.Deliver(port_);
-    });
+  received_.FollowRts(outputs.rts);
 }
 
 void Rfc2217Link::Transmit(uint8_t byte) {
@@ -175,8 +170,6 @@ void Rfc2217Link::OnPollReady(short revents) {
 
 void Rfc2217Link::BeforeWait() {
   if (state_ != State::Connected) return;
-  // Bytes held while RTS was low go on once it is up again.
-  received_.Deliver(port_);
   ApplySettings();
   Flush();
 }

@@ -93,7 +93,7 @@ class Rfc2217Link final : public pc::SerialLink, public pc::Pollable {
 
   rfc2217::TelnetParser parser_;
   rfc2217::ParseOutput parsed_;
-  ReceiveQueue received_;
+  ReceiveQueue received_{machine_};
   std::vector<uint8_t> outgoing_;  // encoded, not yet queued
   TransmitQueue toSend_;
 
@@ -110,7 +110,6 @@ class Rfc2217Link final : public pc::SerialLink, public pc::Pollable {
   pc::ModemInputs inputs_;
 
   pc::EventId reconnectEvent_ = pc::kNoEvent;
-  pc::EventId resumeEvent_ = pc::kNoEvent;  // held received bytes go on
 };
 
 }  // namespace host

@@ -37,7 +37,6 @@ SerialDeviceLink::~SerialDeviceLink() {
   machine_.RemovePollable(this);
   machine_.scheduler().Cancel(pollEvent_);
   machine_.scheduler().Cancel(reopenEvent_);
-  machine_.scheduler().Cancel(resumeEvent_);
   if (fd_ >= 0) close(fd_);
 }
 
@@ -55,7 +54,7 @@ void SerialDeviceLink::Attach(int fd) {
 void SerialDeviceLink::Connect(pc::SerialPort* port) {
   port_ = port;
   reportedInputs_.reset();
-  if (!port_) return;
+  if (!port_) return received_.Deliver(nullptr);  // nothing waits for a port that is gone
   if (fd_ < 0)
     ReportInputs({});
   else if (hasModemLines_)
@@ -71,11 +70,7 @@ void SerialDeviceLink::SetLineFormat(const pc::LineFormat& format) {
 
 void SerialDeviceLink::SetModemOutputs(const pc::ModemOutputs& outputs) {
   outputs_ = outputs;
-  if (received_.FollowRts(outputs.rts) && !machine_.scheduler().IsPending(resumeEvent_))
-    resumeEvent_ = machine_.scheduler().Schedule(machine_.Now(), [this] {
-      resumeEvent_ = pc::kNoEvent;
-      received_.Deliver(port_);
-    });
+  received_.FollowRts(outputs.rts);
 }
 
 void SerialDeviceLink::Transmit(uint8_t byte) {
@@ -118,8 +113,6 @@ void SerialDeviceLink::ApplySettings() {
   if (appliedOutputs_ != outputs_) {
     if (hasModemLines_) WriteModemOutputs(fd_, outputs_);
     appliedOutputs_ = outputs_;
-    // Bytes held while RTS was low go on once it is up again.
-    received_.Deliver(port_);
   }
 }
 

@@ -75,7 +75,7 @@ class SerialDeviceLink final : public pc::SerialLink, public pc::Pollable {
   SerialDeviceOptions options_;
   int fd_ = -1;
   pc::SerialPort* port_ = nullptr;
-  ReceiveQueue received_;
+  ReceiveQueue received_{machine_};
   TransmitQueue toSend_;
   bool hasModemLines_ = false;
 
@@ -87,7 +87,6 @@ class SerialDeviceLink final : public pc::SerialLink, public pc::Pollable {
 
   pc::EventId pollEvent_ = pc::kNoEvent;
   pc::EventId reopenEvent_ = pc::kNoEvent;
-  pc::EventId resumeEvent_ = pc::kNoEvent;  // held received bytes go on
 };
 
 }  // namespace host

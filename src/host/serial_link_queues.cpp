@@ -8,6 +8,7 @@
 namespace host {
 
 void ReceiveQueue::Deliver(pc::SerialPort* port) {
+  port_ = port;
   if (!port || delivering_) return;
   delivering_ = true;
   // The hold is asked per byte: the program's receive interrupt, run from inside ReceiveByte,
@@ -17,11 +18,15 @@ void ReceiveQueue::Deliver(pc::SerialPort* port) {
   delivering_ = false;
 }
 
-bool ReceiveQueue::FollowRts(bool rts) {
+void ReceiveQueue::FollowRts(bool rts) {
   const bool wasHeld = held();
   rts_ = rts;
   rtsUsed_ = rtsUsed_ || rts;
-  return wasHeld && !held() && !bytes_.empty();
+  if (!wasHeld || held() || bytes_.empty() || machine_.scheduler().IsPending(resume_)) return;
+  resume_ = machine_.scheduler().Schedule(machine_.Now(), [this] {
+    resume_ = pc::kNoEvent;
+    Deliver(port_);
+  });
 }
 
 FlushResult TransmitQueue::Flush(int fd, bool socket) {

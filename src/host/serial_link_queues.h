@@ -9,31 +9,40 @@
 #include <span>
 #include <vector>
 
+#include "pc/machine.h"
 #include "pc/serial_link.h"
 
 namespace host {
 
 class ReceiveQueue {
  public:
+  explicit ReceiveQueue(pc::Machine& machine) : machine_(machine) {}
+  ~ReceiveQueue() { machine_.scheduler().Cancel(resume_); }
+  ReceiveQueue(const ReceiveQueue&) = delete;
+  ReceiveQueue& operator=(const ReceiveQueue&) = delete;
+
   void Append(std::span<const uint8_t> bytes) {
     bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
   }
   // Hands bytes to the port until it refuses one (the refused byte stays first in line) or
-  // until the program's RTS asks the line to hold.
+  // until the program's RTS asks the line to hold. The port is kept for the resume below.
   void Deliver(pc::SerialPort* port);
   // Follows the program's RTS. Once the program has raised RTS it uses it for flow control:
   // RTS low then holds every byte here, as a far end that obeys RTS would. A pseudo terminal
   // has no line to pause its far end with, and a device's or a server's far end may have bytes
-  // on the way when RTS drops. A program that never raises RTS receives regardless. True when
-  // this lifts a hold on waiting bytes: the link then delivers them at the next machine call,
-  // not from inside the program's register write.
-  bool FollowRts(bool rts);
+  // on the way when RTS drops. A program that never raises RTS receives regardless. When this
+  // lifts a hold on waiting bytes they go on at the next machine call, not from inside the
+  // program's register write.
+  void FollowRts(bool rts);
   bool held() const { return rtsUsed_ && !rts_; }
   size_t size() const { return bytes_.size(); }
   bool empty() const { return bytes_.empty(); }
 
  private:
   std::deque<uint8_t> bytes_;
+  pc::Machine& machine_;
+  pc::SerialPort* port_ = nullptr;
+  pc::EventId resume_ = pc::kNoEvent;
   bool delivering_ = false;  // the port may ask for more from inside ReceiveByte
   bool rtsUsed_ = false;
   bool rts_ = false;

@@ -73,10 +73,11 @@ class Rfc2217LinkTest : public testing::Test {
     link = Rfc2217Link::Open(tm.machine(), {"127.0.0.1", server.port(), "COM1", {}}, error);
     ASSERT_TRUE(link) << error;
     link->Connect(&port);
-    ASSERT_TRUE(Pump(*link, [&] { return link->comPortActive(); }));
+    ASSERT_TRUE(Pump(tm.machine(), *link, [&] { return link->comPortActive(); }));
   }
   bool InputsBecome(const pc::ModemInputs& wanted) {
-    return Pump(*link, [&] { return !port.inputs.empty() && port.inputs.back() == wanted; });
+    return Pump(tm.machine(), *link,
+                [&] { return !port.inputs.empty() && port.inputs.back() == wanted; });
   }
 
   PyserialServer server;
@@ -90,7 +91,7 @@ TEST_F(Rfc2217LinkTest, ServerTakesTheLineFormat) {
       {9600, 8, 'N', 1}, {1200, 7, 'E', 2}, {115200, 8, 'O', 1}, {300, 8, 'N', 2}};
   for (const pc::LineFormat& format : formats) {
     link->SetLineFormat(format);
-    EXPECT_TRUE(Pump(*link, [&] { return link->confirmedFormat() == format; }))
+    EXPECT_TRUE(Pump(tm.machine(), *link, [&] { return link->confirmedFormat() == format; }))
         << format.baud << " confirmed as " << link->confirmedFormat().baud;
   }
 }
@@ -121,7 +122,7 @@ TEST_F(Rfc2217LinkTest, EveryByteValueComesBack) {
       sent.push_back(static_cast<uint8_t>(value));
   for (uint8_t byte : sent)
     link->Transmit(byte);
-  EXPECT_TRUE(Pump(*link, [&] { return port.received.size() >= sent.size(); }));
+  EXPECT_TRUE(Pump(tm.machine(), *link, [&] { return port.received.size() >= sent.size(); }));
   EXPECT_EQ(port.received, sent);
 }
 

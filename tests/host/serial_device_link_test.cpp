@@ -58,7 +58,7 @@ class SerialDeviceLinkTest : public testing::Test {
   }
   std::vector<uint8_t> ReadMaster(size_t count, SerialDeviceLink& link) {
     std::vector<uint8_t> got;
-    Pump(link, [&] {
+    Pump(tm.machine(), link, [&] {
       uint8_t buffer[4096];
       const ssize_t n = read(pty.master, buffer, sizeof buffer);
       if (n > 0) got.insert(got.end(), buffer, buffer + n);
@@ -108,7 +108,7 @@ TEST_F(SerialDeviceLinkTest, BytesCrossBothWays) {
   link->SetLineFormat({115200, 8, 'N', 1});
   const std::vector<uint8_t> down = {'K', 'M', 'D', 0x00, 0xFF, 0x1B, '\r'};
   ASSERT_EQ(write(pty.master, down.data(), down.size()), ssize_t(down.size()));
-  EXPECT_TRUE(Pump(*link, [&] { return port.received.size() >= down.size(); }));
+  EXPECT_TRUE(Pump(tm.machine(), *link, [&] { return port.received.size() >= down.size(); }));
   EXPECT_EQ(port.received, down);
 
   const std::vector<uint8_t> up = {'S', 0xFF, 0x00, '\n', 0x80};
@@ -124,10 +124,11 @@ TEST_F(SerialDeviceLinkTest, ReceivedBytesWaitWhileThePcHoldsRtsLow) {
   link->SetModemOutputs({.dtr = true, .rts = false});
   const std::string text = "held";
   ASSERT_EQ(write(pty.master, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-  Pump(*link, [] { return false; }, 300);
+  Pump(
+      tm.machine(), *link, [] { return false; }, 300);
   EXPECT_TRUE(port.received.empty());
   link->SetModemOutputs({.dtr = true, .rts = true});
-  EXPECT_TRUE(Pump(*link, [&] { return port.received.size() == text.size(); }));
+  EXPECT_TRUE(Pump(tm.machine(), *link, [&] { return port.received.size() == text.size(); }));
 }
 
 // The UART's FIFO holds 16 bytes and the program empties it when it gets round to it; the
@@ -145,7 +146,7 @@ TEST_F(SerialDeviceLinkTest, NoByteLostWhileTheFifoIsFull) {
   int round = 0;
   port.room = 16;
   const bool done = Pump(
-      *link,
+      tm.machine(), *link,
       [&] {
         if (written < sent.size()) {
           const ssize_t n = write(pty.master, sent.data() + written, sent.size() - written);
@@ -174,7 +175,7 @@ TEST_F(SerialDeviceLinkTest, HangupIsToldAndTheDeviceReopensWhenItReturns) {
   ASSERT_TRUE(link);
 
   pty.Close();  // the adapter is pulled out
-  EXPECT_TRUE(Pump(*link, [&] { return !link->connected(); }));
+  EXPECT_TRUE(Pump(tm.machine(), *link, [&] { return !link->connected(); }));
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_EQ(notices[0], "COM2: " + device.string() + " disconnected, waiting for it to return");
   EXPECT_EQ(port.inputs.back(), pc::ModemInputs{});
@@ -193,7 +194,7 @@ TEST_F(SerialDeviceLinkTest, HangupIsToldAndTheDeviceReopensWhenItReturns) {
   EXPECT_EQ(port.inputs.back(), kReady);
 
   ASSERT_EQ(write(back.master, "ok", 2), 2);
-  EXPECT_TRUE(Pump(*link, [&] { return port.received.size() == 2; }));
+  EXPECT_TRUE(Pump(tm.machine(), *link, [&] { return port.received.size() == 2; }));
   std::filesystem::remove_all(dir);
 }
 

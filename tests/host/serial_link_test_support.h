@@ -10,6 +10,7 @@
 #include <limits>
 #include <vector>
 
+#include "pc/machine.h"
 #include "pc/pollable.h"
 #include "pc/serial_link.h"
 
@@ -29,10 +30,13 @@ struct FakePort : pc::SerialPort {
   void SetModemInputs(const pc::ModemInputs& lines) override { inputs.push_back(lines); }
 };
 
-// Rounds of BeforeWait, poll and OnPollReady until `done`; false if it never came. The
-// bound is on rounds, not on time: each round waits at most 1 ms for the descriptor.
-inline bool Pump(pc::Pollable& link, const std::function<bool()>& done, int rounds = 30000) {
+// Rounds of BeforeWait, poll, OnPollReady and the machine's events that are due, until `done`;
+// false if it never came. The bound is on rounds, not on time: each round waits at most 1 ms
+// for the descriptor.
+inline bool Pump(pc::Machine& machine, pc::Pollable& link, const std::function<bool()>& done,
+                 int rounds = 30000) {
   for (int i = 0; i < rounds && !done(); ++i) {
+    machine.scheduler().RunDue(machine.Now());
     link.BeforeWait();
     pollfd fd{link.PollFd(), link.PollEvents(), 0};
     if (fd.fd < 0) break;
