@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "vekmon/files/current_directory.h"
 #include "vekmon/files/message_file.h"
 #include "vekmon/screens/format_output.h"
 #include "vekmon/screens/line_input.h"
@@ -26,29 +27,6 @@ pc::Regs Dos(Monitor& m, uint8_t function, uint8_t al = 0, void* data = nullptr)
   r.data = data;
   m.machine.Int86(0x21, r);
   return r;
-}
-
-uint8_t CurrentDrive(Monitor& m) {
-  return Dos(m, 0x19).al();
-}
-
-// Selects a drive; returns the number of logical drives DOS reports.
-int SelectDrive(Monitor& m, uint8_t drive) {
-  pc::Regs r;
-  r.set_ah(0x0E);
-  r.set_dl(drive);
-  m.machine.Int86(0x21, r);
-  return r.al();
-}
-
-void CurrentPath(Monitor& m, char* path) {
-  char directory[68] = "";
-  pc::Regs r;
-  r.set_ah(0x47);
-  r.set_dl(0);
-  r.data = directory;
-  m.machine.Int86(0x21, r);
-  std::snprintf(path, kPathSize, "%c:\\%s", 'A' + CurrentDrive(m), directory);
 }
 
 int16_t WaitForKey(Monitor& m) {
@@ -96,7 +74,7 @@ void ChangeDirectory(Monitor& m, char* path) {
     SelectDrive(m, previousDrive);
     return;
   }
-  if (Dos(m, 0x3B, 0, path).carry()) {
+  if (!ChangeCurrentDirectory(m, path)) {
     std::memcpy(path, previous, kPathSize);
     ShowMessageBox(m, 3);
   }
@@ -182,7 +160,7 @@ void FileChooser(Monitor& m) {
   con.SaveRectangle({1, 1, 80, 25}, std::span<uint8_t>(m.FullScreenSave));
   char path[kPathSize];
   char pattern[20] = "*.*";
-  CurrentPath(m, path);
+  CurrentDirectory(m, path, kPathSize);
   DrawChooser(m, path);
   for (;;) {
     const int16_t key = PollKey(m);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "console/standard_output.h"
+#include "vekmon/files/current_directory.h"
 #include "vekmon/files/message_file.h"
 #include "vekmon/files/setup_file.h"
 #include "vekmon/screens/format_output.h"
@@ -29,22 +30,6 @@ void Stdout(Monitor& m, const char* text) {
   console::WriteStdout(m.machine, text);
 }
 
-// "C:\" and the current directory of the current drive, as DOS reports them.
-void CurrentDirectory(Monitor& m, char* out, size_t size) {
-  pc::Regs r;
-  r.set_ah(0x19);
-  m.machine.Int86(0x21, r);
-  const char drive = static_cast<char>('A' + r.al());
-  char directory[68] = "";
-  r = pc::Regs{};
-  r.set_ah(0x47);
-  r.set_dl(0);
-  r.data = directory;
-  m.machine.Int86(0x21, r);
-  if (r.carry()) directory[0] = 0;
-  std::snprintf(out, size, "%c:\\%s", drive, directory);
-}
-
 void ResetStartMembers(Monitor& m) {
   m.term.BoardReady = 0;
   m.term.TransferState = 0;
@@ -52,18 +37,6 @@ void ResetStartMembers(Monitor& m) {
   m.term.KeyCode = 0;
   m.start.ActivePrinterPort = 0;
   m.PrinterEcho = 0;
-}
-
-// Makes `path` ("C:\WORK") the current drive and directory.
-void GoToDirectory(Monitor& m, const char* path) {
-  pc::Regs r;
-  r.set_ah(0x0E);
-  r.set_dl(static_cast<uint8_t>((path[0] | 0x20) - 'a'));
-  m.machine.Int86(0x21, r);
-  r = pc::Regs{};
-  r.set_ah(0x3B);
-  r.data = const_cast<char*>(path);
-  m.machine.Int86(0x21, r);
 }
 
 // The language files' common stem: directory, language folder, language name; each step at
@@ -262,10 +235,7 @@ void ShutdownMonitor(Monitor& m) {
     SendBytes(m.machine, m.port.base, m.ticks, &esc, 1);
     ReleasePort(m);
   }
-  pc::Regs r;
-  r.set_ah(0x0E);
-  r.set_dl(static_cast<uint8_t>((m.start.StartDirectory[0] | 0x20) - 'a'));
-  m.machine.Int86(0x21, r);
+  SelectDrive(m, static_cast<uint8_t>((m.start.StartDirectory[0] | 0x20) - 'a'));
   ClearMonitorScreen(m, false);
   m.console.SetBackgroundColour(0);
   m.console.SetTextColour(7);

@@ -1,0 +1,22 @@
+// The current drive and directory through DOS, as the start-up, the restart, the shutdown and
+// the file chooser use them. Drives are numbered from 0 (A:).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "vekmon/terminal/monitor.h"
+
+namespace vekmon {
+
+uint8_t CurrentDrive(Monitor& m);
+// Selects `drive`; returns the number of logical drives DOS reports.
+int SelectDrive(Monitor& m, uint8_t drive);
+// "C:\" and the current directory of the current drive, as DOS reports them.
+void CurrentDirectory(Monitor& m, char* out, size_t size);
+// DOS change directory; false when DOS refused the path.
+bool ChangeCurrentDirectory(Monitor& m, const char* path);
+// Makes `path` ("C:\WORK") the current drive and directory.
+void GoToDirectory(Monitor& m, const char* path);
+
+}  // namespace vekmon
