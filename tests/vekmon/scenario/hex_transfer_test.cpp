@@ -3,31 +3,33 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "board/intel_hex.h"
 #include "vekmon/scenario/board_scenario.h"
 
 namespace vekmon {
 namespace {
 
-// The bytes an Intel HEX file holds, read by srecord's srec_cat (a standard reader).
-std::string ReadWithSrecord(const std::string& hexFile, const std::string& range) {
+// The bytes an Intel HEX file holds, read by srecord's srec_cat (a standard reader) with
+// `options` (a crop, an offset) between the input and the binary output.
+std::string ReadWithSrecord(const std::string& hexFile, const std::string& options) {
   if (std::system("command -v srec_cat > /dev/null") != 0) return "(srec_cat is not installed)";
   const std::string out = hexFile + ".bin";
-  const std::string command = "srec_cat '" + hexFile + "' -intel -crop " + range + " -offset -" +
-                              range.substr(0, range.find(' ')) + " -o '" + out + "' -binary";
+  const std::string command =
+      "srec_cat '" + hexFile + "' -intel " + options + " -o '" + out + "' -binary";
   if (std::system(command.c_str()) != 0) return "(srec_cat refused the file)";
   std::ifstream in(out, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// The data bytes of an Intel HEX file from `first` on, read by srec_cat.
+// The bytes of `range` ("0x0100 0x0200": first, one past the last).
+std::string ReadRangeWithSrecord(const std::string& hexFile, const std::string& range) {
+  return ReadWithSrecord(hexFile,
+                         "-crop " + range + " -offset -" + range.substr(0, range.find(' ')));
+}
+
+// The data bytes from `first` on.
 std::string ReadFromWithSrecord(const std::string& hexFile, int first) {
-  if (std::system("command -v srec_cat > /dev/null") != 0) return "(srec_cat is not installed)";
-  const std::string out = hexFile + ".bin";
-  const std::string command = "srec_cat '" + hexFile + "' -intel -offset -" +
-                              std::to_string(first) + " -o '" + out + "' -binary";
-  if (std::system(command.c_str()) != 0) return "(srec_cat refused the file)";
-  std::ifstream in(out, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  return ReadWithSrecord(hexFile, "-offset -" + std::to_string(first));
 }
 
 std::string BoardBytes(board::Board& b, int first, int last) {
@@ -54,7 +56,7 @@ TEST_F(HexTransferTest, SaveFromTheCommandPromptWritesTheBoardsBytesToAFile) {
   const std::string file = ReadHostFile("TEST.HEX");
   EXPECT_EQ(file.substr(0, 3), ":10");
   EXPECT_NE(file.find(":00000001FF\r\n"), std::string::npos);
-  EXPECT_EQ(ReadWithSrecord(HostPath("TEST.HEX"), "0x0100 0x0200"),
+  EXPECT_EQ(ReadRangeWithSrecord(HostPath("TEST.HEX"), "0x0100 0x0200"),
             BoardBytes(link.board(), 0x0100, 0x01FF));
 }
 
@@ -164,19 +166,13 @@ const LoadMode kLoadModes[] = {
 
 // Two records of the given address with a line each of text, and the end record.
 std::string HexFileAt(int first) {
-  char text[128];
-  auto record = [&](int address, const char* bytes) {
-    int sum = 8 + (address >> 8) + (address & 0xFF);
-    std::string line =
-        ":08" + std::string(text, std::snprintf(text, sizeof text, "%04X00", address));
-    for (int i = 0; i < 8; ++i) {
-      sum += static_cast<uint8_t>(bytes[i]);
-      line += std::string(text,
-                          std::snprintf(text, sizeof text, "%02X", static_cast<uint8_t>(bytes[i])));
-    }
-    return line + std::string(text, std::snprintf(text, sizeof text, "%02X\r\n", (-sum) & 0xFF));
+  auto record = [](int address, std::string_view bytes) {
+    return board::FormatHexRecord({board::kHexData, static_cast<uint16_t>(address),
+                                   std::vector<uint8_t>(bytes.begin(), bytes.end())}) +
+           "\r\n";
   };
-  return record(first, "GELADEN ") + record(first + 8, "VOM PC\r\n") + ":00000001FF\r\n";
+  return record(first, "GELADEN ") + record(first + 8, "VOM PC\r\n") +
+         std::string(board::kHexEndRecord) + "\r\n";
 }
 
 class LoadFromEveryMode : public BoardScenario, public ::testing::TestWithParam<LoadMode> {};
