@@ -44,15 +44,8 @@ class DemoFixture : public ::testing::Test {
     tmux_.Start(DemoCommand(term), width, height);
     ASSERT_TRUE(WaitForText("keys:") || WaitForText("enlarge")) << Dump();
   }
-  bool WaitForText(const std::string& text) {
-    return TmuxSession::WaitFor([&] { return Contains(tmux_.Capture(), text); });
-  }
-  std::string Dump() const {
-    std::string text;
-    for (const std::string& line : tmux_.Capture())
-      text += line + "\n";
-    return text;
-  }
+  bool WaitForText(const std::string& text) { return tmux_.WaitForText(text); }
+  std::string Dump() const { return tmux_.ScreenText(); }
   // The demo's key log: its four-digit hex words in order.
   std::vector<uint16_t> LoggedKeys() const {
     std::vector<uint16_t> words;
