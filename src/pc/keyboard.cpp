@@ -29,10 +29,6 @@ uint16_t Keyboard::WaitKey() {
   return word;
 }
 
-void Keyboard::SetShiftFlags(uint8_t flags) {
-  machine_.memory().WriteByte(bda::kSegment, bda::kKeyboardFlags, flags);
-}
-
 void Keyboard::Int16(Regs& r) {
   switch (r.ah()) {
     case 0x00:

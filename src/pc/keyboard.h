@@ -27,7 +27,6 @@ class Keyboard {
   // Waits (Idle) for a key and removes it.
   uint16_t WaitKey();
 
-  void SetShiftFlags(uint8_t flags);
   void Int16(Regs& r);
 
  private:

@@ -162,16 +162,6 @@ uint16_t Machine::PeekWord(uint16_t segment, uint16_t offset, Where where) {
   return memory_.ReadWord(segment, offset);
 }
 
-void Machine::PokeByte(uint16_t segment, uint16_t offset, uint8_t value, Where where) {
-  Service(where);
-  memory_.WriteByte(segment, offset, value);
-}
-
-void Machine::PokeWord(uint16_t segment, uint16_t offset, uint16_t value, Where where) {
-  Service(where);
-  memory_.WriteWord(segment, offset, value);
-}
-
 void Machine::Int86(uint8_t number, Regs& regs, Where where) {
   Service(where);
   InterruptHandler handler = vectors_[number];

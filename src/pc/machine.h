@@ -69,8 +69,6 @@ class Machine {
   uint16_t PortInWord(uint16_t port, Where where = Where::current());
   uint8_t PeekByte(uint16_t segment, uint16_t offset, Where where = Where::current());
   uint16_t PeekWord(uint16_t segment, uint16_t offset, Where where = Where::current());
-  void PokeByte(uint16_t segment, uint16_t offset, uint8_t value, Where where = Where::current());
-  void PokeWord(uint16_t segment, uint16_t offset, uint16_t value, Where where = Where::current());
   // A software interrupt through the vector table.
   void Int86(uint8_t number, Regs& regs, Where where = Where::current());
   void DisableInterrupts() { interruptsEnabled_ = false; }
