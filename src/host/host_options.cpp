@@ -58,6 +58,7 @@ class Parser {
     const std::string& arg = args[at];
     if (arg == "--help") return options_.help = true, 1;
     if (arg == "--version") return options_.version = true, 1;
+    if (arg == "--no-mouse") return options_.mouse = false, 1;
     if (arg.starts_with("--board-")) return options_.boardOptions.push_back(arg), 1;
     if (auto com = NumberedOption(arg, "--com", 4)) {
       comGiven_[com->first - 1] = true;
@@ -197,6 +198,7 @@ std::string HostOptionsHelp() {
          "                                 (default: LPT1 lpt1.txt)\n"
          "  --drive X=DIR                  DOS drive X: on the host directory DIR\n"
          "  --board-...                    options of the simulated board\n"
+         "  --no-mouse                     no mouse driver (for a terminal without mouse)\n"
          "  --help, --version\n"
          "The environment variables VEK_COM1 ... VEK_COM4, VEK_LPT1 ... VEK_LPT3 and\n"
          "VEK_DRIVE_X give the same settings; options win.\n";

@@ -1,7 +1,7 @@
 // The host's own options, which come first on a program's command line (`--com1=…`,
-// `--lpt1=…`, `--drive X=DIR`, `--board-…`, `--help`, `--version`) or from VEK_COM1 … in the
-// environment, and are taken off before the program sees its arguments. Each main parses
-// them once and wires the machine from the result.
+// `--lpt1=…`, `--drive X=DIR`, `--board-…`, `--no-mouse`, `--help`, `--version`) or from
+// VEK_COM1 … in the environment, and are taken off before the program sees its arguments.
+// Each main parses them once and wires the machine from the result.
 #pragma once
 
 #include <array>
@@ -44,6 +44,7 @@ struct HostOptions {
                                 LptSetting{}, LptSetting{}};
   std::vector<DriveSetting> drives;       // for the DOS layer, in the order given
   std::vector<std::string> boardOptions;  // every `--board-…` argument, whole
+  bool mouse = true;  // --no-mouse: no mouse driver, for a terminal that reports none
   bool help = false;
   bool version = false;
   std::vector<std::string> programArgs;  // what follows the host options

@@ -25,6 +25,11 @@ constexpr uint16_t kLptTimeout = 0x78;     // 3 bytes, seconds
 constexpr uint16_t kComTimeout = 0x7C;     // 4 bytes, seconds
 constexpr uint16_t kLastRow = 0x84;        // byte, rows - 1
 
+// The BIOS's dummy interrupt handler: a bare IRET that unused vectors may point at.
+constexpr uint16_t kBiosIretSegment = 0xF000;
+constexpr uint16_t kBiosIretOffset = 0xFF53;
+constexpr uint8_t kIretOpcode = 0xCF;
+
 // Ticks in a day at the BIOS rate; the count wraps to 0 there and sets kMidnight.
 constexpr uint32_t kTicksPerDay = 0x1800B0;
 

@@ -148,8 +148,15 @@ void InstallDosConsole(Dos& dos, Machine& machine) {
       dos.Int21(r);
     }
   });
-  dos.Register(0x25, [&machine](Regs& r) { machine.SetVector(r.al(), r.code); });
-  dos.Register(0x35, [&machine](Regs& r) { r.code = machine.GetVector(r.al()); });
+  dos.Register(0x25, [&machine](Regs& r) {
+    machine.SetVector(r.al(), r.code);
+    machine.SetVectorAddress(r.al(), r.ds, r.dx);
+  });
+  dos.Register(0x35, [&machine](Regs& r) {
+    r.code = machine.GetVector(r.al());
+    r.es = machine.VectorSegment(r.al());
+    r.bx = machine.VectorOffset(r.al());
+  });
   dos.Register(0x2A, [](Regs& r) { Date(r); });
   dos.Register(0x2C, [&machine](Regs& r) { TimeOfDay(machine, r); });
   dos.Register(0x30, [](Regs& r) {

@@ -48,6 +48,17 @@ Machine::Machine(std::unique_ptr<Clock> clock)
 
 Machine::~Machine() = default;
 
+void Machine::SetVectorAddress(uint8_t number, uint16_t segment, uint16_t offset) {
+  memory_.WriteWord(0, static_cast<uint16_t>(number * 4), offset);
+  memory_.WriteWord(0, static_cast<uint16_t>(number * 4 + 2), segment);
+}
+uint16_t Machine::VectorSegment(uint8_t number) const {
+  return memory_.ReadWord(0, static_cast<uint16_t>(number * 4 + 2));
+}
+uint16_t Machine::VectorOffset(uint8_t number) const {
+  return memory_.ReadWord(0, static_cast<uint16_t>(number * 4));
+}
+
 void Machine::InstallBios() {
   Memory& mem = memory_;
   mem.WriteWord(bda::kSegment, bda::kEquipment, 0x0021);
@@ -57,6 +68,7 @@ void Machine::InstallBios() {
     mem.WriteByte(bda::kSegment, static_cast<uint16_t>(bda::kLptTimeout + i), 20);
   mem.WriteDword(bda::kSegment, bda::kTickCount, clock_->IsVirtual() ? 0 : TicksSinceMidnight());
   video_.SetMode(3);
+  mem.WriteByte(bda::kBiosIretSegment, bda::kBiosIretOffset, bda::kIretOpcode);
 
   vectors_[0x08] = [this](Regs&) { BiosTimerTick(); };
   vectors_[0x10] = [this](Regs& r) { video_.Int10(r); };

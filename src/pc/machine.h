@@ -78,6 +78,12 @@ class Machine {
   void SetVector(uint8_t number, InterruptHandler handler) {
     vectors_[number] = std::move(handler);
   }
+  // The far pointer of a vector in the table at 0000:0000, as function 35h reports it. The
+  // callable is what runs; the address and the bytes at it are what a program can inspect
+  // (a driver's entry, the BIOS's bare IRET, or 0000:0000 for a vector nobody set).
+  void SetVectorAddress(uint8_t number, uint16_t segment, uint16_t offset);
+  uint16_t VectorSegment(uint8_t number) const;
+  uint16_t VectorOffset(uint8_t number) const;
   // The program's HLT: returns after the next event or interrupt. Every waiting loop calls it.
   void Idle(Where where = Where::current());
   // Waits until `duration` has passed (Idle in a loop).

@@ -9,6 +9,9 @@ namespace pc {
 void MouseDriver::SetInstalled(bool on) {
   installed_ = on;
   machine_.SetVector(0x33, on ? InterruptHandler([this](Regs& r) { Int33(r); }) : nullptr);
+  machine_.SetVectorAddress(0x33, on ? kMouseDriverSegment : 0, on ? kMouseDriverEntry : 0);
+  if (on)
+    machine_.memory().WriteByte(kMouseDriverSegment, kMouseDriverEntry, kMouseDriverFirstByte);
 }
 
 int MouseDriver::CellWidth() const {

@@ -26,13 +26,18 @@ constexpr uint8_t kMouseLeft = 0x01;
 constexpr uint8_t kMouseRight = 0x02;
 constexpr uint8_t kMouseMiddle = 0x04;
 
+// Where vector 33h points while the driver is loaded: its entry, which starts with a jump.
+constexpr uint16_t kMouseDriverSegment = 0x0C00;
+constexpr uint16_t kMouseDriverEntry = 0x0010;
+constexpr uint8_t kMouseDriverFirstByte = 0xE9;
+
 class MouseDriver {
  public:
   explicit MouseDriver(Machine& machine) : machine_(machine) {}
 
   // Whether a driver is loaded: without one, vector 33h stays empty.
   bool installed() const { return installed_; }
-  // Loads or unloads the driver: vector 33h follows.
+  // Loads or unloads the driver: vector 33h follows, its address too (0000:0000 unloaded).
   void SetInstalled(bool on);
 
   // A report from the host: the pointer is over cell (col, row) with these buttons down.

@@ -18,8 +18,9 @@ void VideoAdapter::SetMode(uint8_t mode, int rows) {
   if (kind_ == AdapterKind::Mda || kind_ == AdapterKind::Cga) rows = 25;
   mem.WriteByte(bda::kSegment, bda::kVideoMode, mode);
   mem.WriteWord(bda::kSegment, bda::kColumns, static_cast<uint16_t>(cols));
+  // Pages start on 2 KiB boundaries: 2048 bytes for 40x25, 4096 for 80x25, 8192 for 80x50.
   const int pageBytes = cols * rows * 2;
-  mem.WriteWord(bda::kSegment, bda::kPageSize, static_cast<uint16_t>((pageBytes + 0xFFF) & ~0xFFF));
+  mem.WriteWord(bda::kSegment, bda::kPageSize, static_cast<uint16_t>((pageBytes + 0x7FF) & ~0x7FF));
   mem.WriteWord(bda::kSegment, bda::kPageStart, 0);
   mem.WriteByte(bda::kSegment, bda::kActivePage, 0);
   mem.WriteWord(bda::kSegment, bda::kCrtcBase, mono ? 0x3B4 : 0x3D4);

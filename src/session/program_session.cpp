@@ -41,8 +41,8 @@ std::string LptSettingText(const host::LptSetting& setting) {
 }
 
 void PrintHelp(const ProgramInfo& info) {
-  std::printf("Usage: %s [host options] %s\n\n%s\nSimulated board:\n%s", info.name,
-              info.usage, host::HostOptionsHelp().c_str(), board::BoardOptionsHelp().c_str());
+  std::printf("Usage: %s [host options] %s\n\n%s\nSimulated board:\n%s", info.name, info.usage,
+              host::HostOptionsHelp().c_str(), board::BoardOptionsHelp().c_str());
 }
 
 }  // namespace
@@ -87,6 +87,7 @@ bool ProgramSession::Wire(const host::HostOptions& options, const char* argv0, s
   }
   machine_ = std::make_unique<pc::Machine>(std::make_unique<pc::RealClock>());
   pc::Machine& m = *machine_;
+  m.mouse().SetInstalled(options.mouse);
 
   for (const host::DriveSetting& drive : options.drives)
     drives_.Map(drive.letter - 'A', drive.directory);

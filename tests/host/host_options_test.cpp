@@ -18,6 +18,14 @@ TEST(HostOptions, DefaultsWithoutOptions) {
   EXPECT_EQ(o.lpt[0], (LptSetting{LptSetting::Kind::File, "lpt1.txt"}));
   EXPECT_EQ(o.lpt[1].kind, LptSetting::Kind::None);
   EXPECT_EQ(o.programArgs, std::vector<std::string>{"setup.cfg"});
+  EXPECT_TRUE(o.mouse);
+}
+
+TEST(HostOptions, NoMouseLeavesTheDriverOut) {
+  const HostOptionsResult result = ParseHostOptions({"--no-mouse", "setup.cfg"}, {});
+  ASSERT_EQ(result.error, "");
+  EXPECT_FALSE(result.options.mouse);
+  EXPECT_EQ(result.options.programArgs, std::vector<std::string>{"setup.cfg"});
 }
 
 struct ComCase {

@@ -114,5 +114,51 @@ TEST(MouseDriver, UnloadedDriverLeavesVector33Empty) {
   EXPECT_FALSE(tm->GetVector(0x33));
 }
 
+// What a program finds through DOS function 35h: the vector's address and the first byte there.
+struct VectorLook {
+  uint16_t segment, offset;
+  uint8_t firstByte;
+};
+
+VectorLook LookAtVector33(Machine& m) {
+  Regs r;
+  r.ax = 0x3533;
+  m.Int86(0x21, r);
+  return {r.es, r.bx, m.PeekByte(r.es, r.bx)};
+}
+
+TEST(MouseDriver, Vector33ShowsTheDriverTheBiosIretOrNothing) {
+  TestMachine tm;
+  const VectorLook loaded = LookAtVector33(tm.machine());
+  EXPECT_NE(loaded.segment | loaded.offset, 0);
+  EXPECT_NE(loaded.firstByte, 0xCF);
+
+  tm->mouse().SetInstalled(false);
+  const VectorLook none = LookAtVector33(tm.machine());
+  EXPECT_EQ(none.segment, 0);
+  EXPECT_EQ(none.offset, 0);
+
+  // An unused vector aimed at the BIOS's dummy handler, as some DOS versions leave 33h.
+  tm->SetVectorAddress(0x33, 0xF000, 0xFF53);
+  EXPECT_EQ(LookAtVector33(tm.machine()).firstByte, 0xCF);
+
+  tm->mouse().SetInstalled(true);
+  EXPECT_EQ(LookAtVector33(tm.machine()).segment, loaded.segment);
+}
+
+TEST(MouseDriver, SetVectorThroughDosKeepsTheAddressGiven) {
+  TestMachine tm;
+  Regs set;
+  set.ax = 0x2533;
+  set.ds = 0x1234;
+  set.dx = 0x0056;
+  set.code = [](Regs&) {};
+  tm->Int86(0x21, set);
+  const VectorLook look = LookAtVector33(tm.machine());
+  EXPECT_EQ(look.segment, 0x1234);
+  EXPECT_EQ(look.offset, 0x0056);
+  EXPECT_TRUE(tm->GetVector(0x33));
+}
+
 }  // namespace
 }  // namespace pc

@@ -58,6 +58,29 @@ TEST(VideoBios, ModesReportTheirGeometryAndSegment) {
   }
 }
 
+TEST(VideoBios, PagesAreSizedByTheMode) {
+  struct Case {
+    uint8_t mode;
+    int rows;
+    uint16_t pageSize;
+  };
+  for (const Case& c :
+       {Case{1, 25, 2048}, Case{3, 25, 4096}, Case{7, 25, 4096}, Case{3, 50, 8192}}) {
+    TestMachine tm;
+    tm->video().SetMode(c.mode, c.rows);
+    EXPECT_EQ(tm->memory().ReadWord(bda::kSegment, bda::kPageSize), c.pageSize) << int(c.mode);
+    EXPECT_EQ(tm->video().PageOffset(1), c.pageSize);
+  }
+}
+
+TEST(VideoBios, CgaAnswersNeitherDisplayCombinationNorEgaInformation) {
+  TestMachine tm;
+  tm->video().SetAdapter(AdapterKind::Cga);
+  tm->video().SetMode(3);
+  EXPECT_NE(Int10(tm.machine(), 0x1A00).al(), 0x1A);
+  EXPECT_EQ(Int10(tm.machine(), 0x1200, 0x0010).bl(), 0x10);
+}
+
 TEST(VideoBios, CursorPositionAndShapeRoundTrip) {
   TestMachine tm;
   Machine& m = tm.machine();
