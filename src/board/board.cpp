@@ -1,5 +1,7 @@
 #include "board/board.h"
 
+#include <cstdio>
+
 #include "board/hex_file.h"
 #include "board/line_rate.h"
 
@@ -91,6 +93,18 @@ void Board::Escape() {
     return Log("fault: ESC " + std::to_string(escapes_) + " unanswered");
   Log("ESC");
   monitor_.Escape();
+}
+
+void Board::SendBurst() {
+  Log("burst of " + std::to_string(options_.burst) + " bytes");
+  std::string text;
+  for (int line = 1; static_cast<int>(text.size()) < options_.burst; ++line) {
+    char number[8];
+    std::snprintf(number, sizeof number, "%04d", line % 10000);
+    text += std::string("\r\nAUSGABE ") + number + " ABCDEFGHIJKLMNOPQRSTUVWXYZ 0123456789";
+  }
+  text.resize(static_cast<size_t>(options_.burst));
+  transmitter_.Send(text);
 }
 
 void Board::PressReset() {

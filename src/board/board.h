@@ -45,6 +45,10 @@ class Board {
 
   // --- The board itself -----------------------------------------------------------------------
   void PressReset();
+  // A program on the board prints options.burst bytes of text lines, whatever the monitor is
+  // doing: a long burst that tries the PC's flow control. The lines hold nothing the PC reacts
+  // to (no colon, BEL, prompt or "RESET").
+  void SendBurst();
   BoardMemory& memory() { return memory_; }
   const BoardMemory& memory() const { return memory_; }
   BoardOutputs outputs() const { return outputs_; }

@@ -35,6 +35,8 @@ constexpr OptionEntry kOptions[] = {
      "=N  fix the line rate (a PC at another rate receives garbage)"},
     {"garbage", Kind::kNumber, nullptr, &BoardOptions::garbage, 0, 65536,
      "=N  send N bytes of line noise at power-up"},
+    {"burst", Kind::kNumber, nullptr, &BoardOptions::burst, 1, 1 << 20,
+     "=N  bytes of program output sent on demand (default 2048)"},
     {"no-ack", Kind::kFlag, &BoardOptions::noAck, nullptr, 0, 0,
      "the file receiver never acknowledges on RTS"},
     {"not-ready", Kind::kFlag, &BoardOptions::notReady, nullptr, 0, 0,

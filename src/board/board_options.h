@@ -17,6 +17,7 @@ struct BoardOptions {
   bool holdRts = false;    // RTS stays low: the PC never sees CTS
   int baud = 0;            // fixed line rate; 0: follow the rate the PC programs
   int garbage = 0;         // bytes of line noise sent at power-up
+  int burst = 2048;        // bytes of text a program on the board prints on demand
   bool noAck = false;      // the file receiver never acknowledges on RTS
   bool notReady = false;   // all modem outputs stay low
   bool deaf = false;       // RTS stays low while the file receiver takes bytes

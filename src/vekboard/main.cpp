@@ -36,6 +36,7 @@ class Console {
     sigaddset(&set, SIGINT);
     sigaddset(&set, SIGTERM);
     sigaddset(&set, SIGUSR1);
+    sigaddset(&set, SIGUSR2);
     sigprocmask(SIG_BLOCK, &set, nullptr);
     signals_ = signalfd(-1, &set, SFD_CLOEXEC);
     if (isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved_) == 0) {
@@ -94,13 +95,19 @@ bool HandleSignal(int fd, board::Board& board, const board::EventLog& log) {
     board.PressReset();
     return true;
   }
+  if (info.ssi_signo == SIGUSR2) {
+    board.SendBurst();
+    return true;
+  }
   log(info.ssi_signo == SIGINT ? "SIGINT: ending" : "SIGTERM: ending");
   return false;
 }
 
 void HandleKey(board::Board& board) {
   char key = 0;
-  if (read(STDIN_FILENO, &key, 1) == 1 && (key == 'r' || key == 'R')) board.PressReset();
+  if (read(STDIN_FILENO, &key, 1) != 1) return;
+  if (key == 'r' || key == 'R') board.PressReset();
+  if (key == 'b' || key == 'B') board.SendBurst();
 }
 
 int RunLoop(HostLine& line, board::Board& board, Runtime& rt, Console& console) {

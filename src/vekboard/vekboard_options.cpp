@@ -83,8 +83,9 @@ std::string HelpText() {
          "Line and faults on demand (also accepted as --board-NAME):\n" +
          board::BoardOptionsHelp("--") +
          "\n"
-         "While it runs: r on its terminal or SIGUSR1 presses the reset button; SIGINT or\n"
-         "SIGTERM ends it. Every event is logged on standard error, one line each.\n";
+         "While it runs: r on its terminal or SIGUSR1 presses the reset button; b or SIGUSR2\n"
+         "sends the burst; SIGINT or SIGTERM ends it. Every event is logged on standard error,\n"
+         "one line each.\n";
 }
 
 }  // namespace vekboard

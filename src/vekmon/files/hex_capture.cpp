@@ -117,7 +117,7 @@ int16_t CaptureHexFile(Monitor& m) {
   }
   m.console.Print("\n\n\r");
   WaitForTicks(m.machine, m.ticks, 100);
-  ResetRxBuffer(m.rx);
+  ResetRxBuffer(m.machine, m.port, m.rx);
   const uint8_t space = ' ';
   SendBytes(m.machine, m.port.base, m.ticks, &space, 1);
   PrintMessage(m, 10110);

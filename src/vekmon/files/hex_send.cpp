@@ -46,7 +46,7 @@ int16_t SendHexFile(Monitor& m) {
   m.term.TransferState = 1;
   WaitForTicks(m.machine, m.ticks, 100);
   if (RxTextContains(m.rx, "***")) return 0;
-  ResetRxBuffer(m.rx);
+  ResetRxBuffer(m.machine, m.port, m.rx);
   m.console.Print("\n\r");
   PrintMessage(m, 10112);
   const int promptColumn = static_cast<int>(std::strlen(GetMessage(m, 10112))) + 2;

@@ -19,6 +19,19 @@ void Compact(RxBuffer& rx) {
   }
 }
 
+// The flow-control rule, in one place for every operation that moves the indices: RTS low from
+// above kRxHoldLevel unread bytes until fewer than kRxResumeLevel are. `rtsLow` is what the line
+// is now; only a change is written.
+void SettleRts(pc::Machine& machine, const SerialPortConfig& port, RxBuffer& rx, bool rtsLow) {
+  const int16_t unread = RxUnread(rx);
+  if (unread > kRxHoldLevel) {
+    rx.rtsHeld = true;
+  } else if (unread < kRxResumeLevel) {
+    rx.rtsHeld = false;
+  }
+  if (rx.rtsHeld != rtsLow) UartSetRts(machine, port.base, rx.rtsHeld ? 0 : 1);
+}
+
 }  // namespace
 
 void SerialReceiveHandler(pc::Machine& machine, const SerialPortConfig& port, RxBuffer& rx) {
@@ -33,35 +46,23 @@ void SerialReceiveHandler(pc::Machine& machine, const SerialPortConfig& port, Rx
     machine.PortIn(static_cast<uint16_t>(port.base + kUartLsr));  // clears the error bits
   }
   PicEndOfInterrupt(machine, port.irq);
-  if (RxUnread(rx) > kRxHoldLevel) {
-    rx.rtsHeld = true;
-    return;
-  }
-  UartSetRts(machine, port.base, 1);
+  SettleRts(machine, port, rx, true);
 }
 
-void ResetRxBuffer(RxBuffer& rx) {
+void ResetRxBuffer(pc::Machine& machine, const SerialPortConfig& port, RxBuffer& rx) {
+  pc::InterruptGuard guard(machine);
   rx.data[0] = 0;
   rx.writeIndex = 0;
   rx.readIndex = 0;
   rx.RxPending = 0;
+  SettleRts(machine, port, rx, rx.rtsHeld);
 }
-
-namespace {
-// A consumer that brought the backlog down lets a paused board go on.
-void ResumeIfDrained(pc::Machine& machine, const SerialPortConfig& port, RxBuffer& rx) {
-  if (rx.rtsHeld && RxUnread(rx) < kRxResumeLevel) {
-    rx.rtsHeld = false;
-    UartSetRts(machine, port.base, 1);
-  }
-}
-}  // namespace
 
 int TakeRxByte(pc::Machine& machine, const SerialPortConfig& port, RxBuffer& rx) {
   pc::InterruptGuard guard(machine);
-  if (rx.readIndex >= rx.writeIndex) return -1;
-  const uint8_t byte = rx.data[rx.readIndex++];
-  ResumeIfDrained(machine, port, rx);
+  int byte = -1;
+  if (rx.readIndex < rx.writeIndex) byte = rx.data[rx.readIndex++];
+  SettleRts(machine, port, rx, rx.rtsHeld);
   return byte;
 }
 
@@ -69,7 +70,7 @@ void DiscardRxBytes(pc::Machine& machine, const SerialPortConfig& port, RxBuffer
   pc::InterruptGuard guard(machine);
   rx.readIndex = rx.writeIndex;
   rx.RxPending = 0;
-  ResumeIfDrained(machine, port, rx);
+  SettleRts(machine, port, rx, rx.rtsHeld);
 }
 
 }  // namespace vekmon

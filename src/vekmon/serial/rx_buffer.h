@@ -9,8 +9,8 @@
 namespace vekmon {
 
 constexpr int16_t kRxBufferSize = 1024;
-// Above this many unread bytes the handler leaves RTS low so a board that honours flow control
-// pauses; below kRxResumeLevel a consumer raises it again.
+// RTS stays low while more than kRxHoldLevel bytes are unread, so a board that honours flow
+// control pauses, until fewer than kRxResumeLevel are.
 constexpr int16_t kRxHoldLevel = 768;
 constexpr int16_t kRxResumeLevel = 256;
 
@@ -19,7 +19,7 @@ struct RxBuffer {
   int16_t writeIndex = 0;
   int16_t readIndex = 0;
   uint16_t RxPending = 0;
-  bool rtsHeld = false;  // the handler left RTS low for flow control
+  bool rtsHeld = false;  // RTS is low for flow control (outside the handler's own drop)
 };
 
 // What the interrupt handler works with: the port found at start-up and its IRQ.
@@ -29,7 +29,8 @@ struct SerialPortConfig {
 };
 
 void SerialReceiveHandler(pc::Machine& machine, const SerialPortConfig& port, RxBuffer& rx);
-void ResetRxBuffer(RxBuffer& rx);
+// Empties the buffer; a hold on RTS ends with it.
+void ResetRxBuffer(pc::Machine& machine, const SerialPortConfig& port, RxBuffer& rx);
 
 inline int16_t RxUnread(const RxBuffer& rx) {
   return rx.writeIndex - rx.readIndex;

@@ -13,6 +13,8 @@
 #include <string>
 #include <thread>
 
+#include "board/board_memory.h"
+#include "board/intel_hex.h"
 #include "support/program_paths.h"
 #include "support/tmux_session.h"
 #include "support/vekboard_process.h"
@@ -175,6 +177,42 @@ TEST_F(VekmonE2eTest, SavesToAFileAndLoadsItBackThroughVekboard) {
   StartVekmon("--com1=" + board.device());
   ReachGreeting();
   SaveAndLoadBack();
+}
+
+// vekboard prints 2 KiB while the name prompt waits. The pty cannot pause it, so the monitor's
+// link holds what its buffer has no room for while RTS is low; the capture's reset of the
+// buffer must let those bytes and the records in, and the file holds the records exactly.
+TEST_F(VekmonE2eTest, SavesExactlyAfterABurstDuringTheNamePromptThroughVekboard) {
+  if (!vek::testing::VekboardProcess::Built()) GTEST_SKIP() << "vekboard is not built";
+  Vekboard board;
+  ASSERT_EQ(board.device().rfind("/dev/pts/", 0), 0u) << board.device();
+  StartVekmon("--com1=" + board.device());
+  ReachGreeting();
+  Type("SAVE\r");
+  ASSERT_TRUE(WaitForText("VON:"));
+  Type("0100\r");
+  ASSERT_TRUE(WaitForText("BIS:"));
+  Type("013F\r");
+  ASSERT_TRUE(WaitForText("Speichern in PC-Datei:")) << Screen();
+  board.Signal(SIGUSR2);
+  // 2048 bytes at 4800 baud take 4.3 s.
+  std::this_thread::sleep_for(std::chrono::milliseconds(5000));
+  Type("BURST.HEX\r");
+  ASSERT_TRUE(WaitForCursorLine("KMD >", 30)) << Screen();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  Type("D 0100 010F\r");
+  EXPECT_TRUE(WaitForText("0100  BE 20 01 B4")) << Screen();
+
+  board::BoardMemory memory{};
+  board::PowerUpMemory(memory);
+  std::string expected;
+  for (const std::string& record : board::HexDataRecords(memory, 0x0100, 0x013F))
+    expected += record + "\r\n";
+  expected += std::string(board::kHexEndRecord) + "\r\n";
+  std::ifstream in(dir_ + "/BURST.HEX", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), expected);
+  Key("F10");
+  EXPECT_TRUE(WaitForText("EXIT=0")) << Screen();
 }
 
 // --- The screens of the function keys, in both languages ------------------------------------

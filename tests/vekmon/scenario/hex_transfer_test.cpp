@@ -60,6 +60,39 @@ TEST_F(HexTransferTest, SaveFromTheCommandPromptWritesTheBoardsBytesToAFile) {
             BoardBytes(link.board(), 0x0100, 0x01FF));
 }
 
+// What the capture writes for the board's SAVE of first..last: every record with a line end.
+std::string SavedFile(board::Board& b, uint16_t first, uint16_t last) {
+  std::string text;
+  for (const std::string& record : board::HexDataRecords(b.memory(), first, last))
+    text += record + "\r\n";
+  return text + std::string(board::kHexEndRecord) + "\r\n";
+}
+
+// A program on the board prints 2 KiB while the name prompt waits: the monitor holds RTS once
+// 768 bytes are unread and the board pauses. The capture's reset of the buffer lets it go on,
+// so the rest of the text and then the records arrive, and the line keeps working afterwards.
+TEST_F(HexTransferTest, ABurstDuringTheNamePromptDoesNotStallTheLine) {
+  StartUp()
+      .Type("SAVE\r")
+      .WaitForCursorLine("VON")
+      .Type("0100\r")
+      .WaitForCursorLine("BIS")
+      .Type("013F\r")
+      .WaitForText(Text(10111))
+      .Do("burst", [this] { link.board().SendBurst(); })
+      .Pause(4 * pc::kSecond)
+      .Do("held", [this] { EXPECT_TRUE(m.rx.rtsHeld && RxUnread(m.rx) > kRxHoldLevel); })
+      .Type("BURST.HEX\r")
+      .WaitForCursorLine("KMD >")
+      .Pause(1200 * pc::kMillisecond)
+      .Type("D 0100 010F\r")
+      .WaitForText("0100  BE 20 01")
+      .Key(pc::keys::F(10));
+  EXPECT_EQ(RunScript(60 * pc::kSecond), 0);
+  EXPECT_FALSE(ScreenHas(Text(2001)));
+  EXPECT_EQ(ReadHostFile("BURST.HEX"), SavedFile(link.board(), 0x0100, 0x013F));
+}
+
 TEST_F(HexTransferTest, AnEmptyRangeAsksNothingAndCreatesNothing) {
   StartUp()
       .Type("SAVE\r")

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "pc/uart16550.h"
 #include "support/scripted_link.h"
 #include "support/test_machine.h"
@@ -93,6 +95,55 @@ TEST_F(SerialFixture, RtsStaysLowWhileTheBacklogIsLargeAndReturnsWhenItIsTaken) 
   EXPECT_TRUE(link.outputs().rts);
 }
 
+TEST_F(SerialFixture, ResettingABufferThatHoldsRtsLetsTheBoardGoOn) {
+  Receive(std::string(800, 'x'));
+  ASSERT_FALSE(link.outputs().rts);
+  ResetRxBuffer(tm.machine(), port, rx);
+  EXPECT_TRUE(link.outputs().rts);
+  EXPECT_EQ(Take(), -1);
+  EXPECT_TRUE(link.outputs().rts);
+}
+
+// The hold as a rule of the buffer's state, whatever happened before: RTS is low exactly from
+// the moment more than 768 bytes are unread until fewer than 256 are, after any mix of received
+// bytes, takes, discards and resets.
+TEST_F(SerialFixture, RtsFollowsTheBacklogAfterAnySequenceOfOperations) {
+  for (const unsigned seed : {1u, 2u, 3u, 4u}) {
+    std::mt19937 random(seed);
+    ResetRxBuffer(tm.machine(), port, rx);
+    int unread = 0;
+    bool held = false;
+    for (int step = 0; step < 40; ++step) {
+      const int what = std::uniform_int_distribution<int>(0, 9)(random);
+      const int count = std::uniform_int_distribution<int>(1, 500)(random);
+      std::string done;
+      if (what < 5) {
+        Receive(std::string(static_cast<size_t>(count), 'r'));
+        unread = std::min(unread + count, static_cast<int>(kRxBufferSize));
+        done = "receive " + std::to_string(count);
+      } else if (what < 8) {
+        for (int i = 0; i < count; ++i)
+          Take();
+        unread = std::max(unread - count, 0);
+        done = "take " + std::to_string(count);
+      } else if (what == 8) {
+        DiscardRxBytes(tm.machine(), port, rx);
+        unread = 0;
+        done = "discard";
+      } else {
+        ResetRxBuffer(tm.machine(), port, rx);
+        unread = 0;
+        done = "reset";
+      }
+      if (unread > kRxHoldLevel) held = true;
+      if (unread < kRxResumeLevel) held = false;
+      ASSERT_EQ(RxUnread(rx), unread) << "seed " << seed << " step " << step << ": " << done;
+      ASSERT_EQ(link.outputs().rts, !held)
+          << "seed " << seed << " step " << step << ": " << done << " leaves " << unread;
+    }
+  }
+}
+
 TEST_F(SerialFixture, RtsIsRaisedAgainAfterEveryByteInNormalOperation) {
   Receive("hello");
   EXPECT_TRUE(link.outputs().rts);
@@ -104,7 +155,7 @@ TEST_F(SerialFixture, RtsIsRaisedAgainAfterEveryByteInNormalOperation) {
 
 TEST_F(SerialFixture, ResetEmptiesTheBuffer) {
   Receive("abc");
-  ResetRxBuffer(rx);
+  ResetRxBuffer(tm.machine(), port, rx);
   EXPECT_EQ(rx.writeIndex, 0);
   EXPECT_EQ(rx.readIndex, 0);
   EXPECT_EQ(rx.RxPending, 0);
