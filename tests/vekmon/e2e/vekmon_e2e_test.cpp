@@ -93,6 +93,15 @@ class VekmonE2eTest : public ::testing::Test {
     EXPECT_EQ(tmux_.Display("#{mouse_any_flag}"), "0");
   }
 
+  // SAVE of first..last typed up to the name prompt.
+  void AskToSave(const std::string& first, const std::string& last) {
+    Type("SAVE\r");
+    ASSERT_TRUE(WaitForText("VON:"));
+    Type(first + "\r");
+    ASSERT_TRUE(WaitForText("BIS:"));
+    Type(last + "\r");
+    ASSERT_TRUE(WaitForText("Speichern in PC-Datei:")) << Screen();
+  }
   void SaveAndLoadBack();
 
   TmuxSession tmux_;
@@ -124,12 +133,7 @@ TEST_F(VekmonE2eTest, TalksToVekboardOnAPseudoTerminal) {
 // SAVE of 0100-013F into a file, the memory cleared, and the file loaded back, as a user types
 // it.
 void VekmonE2eTest::SaveAndLoadBack() {
-  Type("SAVE\r");
-  ASSERT_TRUE(WaitForText("VON:"));
-  Type("0100\r");
-  ASSERT_TRUE(WaitForText("BIS:"));
-  Type("013F\r");
-  ASSERT_TRUE(WaitForText("Speichern in PC-Datei:")) << Screen();
+  AskToSave("0100", "013F");
   Type("DEMO.HEX\r");
   ASSERT_TRUE(TmuxSession::WaitFor([&] {
     std::ifstream in(dir_ + "/DEMO.HEX");
@@ -188,12 +192,7 @@ TEST_F(VekmonE2eTest, SavesExactlyAfterABurstDuringTheNamePromptThroughVekboard)
   ASSERT_EQ(board.device().rfind("/dev/pts/", 0), 0u) << board.device();
   StartVekmon("--com1=" + board.device());
   ReachGreeting();
-  Type("SAVE\r");
-  ASSERT_TRUE(WaitForText("VON:"));
-  Type("0100\r");
-  ASSERT_TRUE(WaitForText("BIS:"));
-  Type("013F\r");
-  ASSERT_TRUE(WaitForText("Speichern in PC-Datei:")) << Screen();
+  AskToSave("0100", "013F");
   board.Signal(SIGUSR2);
   // 2048 bytes at 4800 baud take 4.3 s.
   std::this_thread::sleep_for(std::chrono::milliseconds(5000));
