@@ -1,6 +1,8 @@
 # The two set-up commands: `make run` starts vekmon against the simulated board,
 # `make check` builds and runs every test. Both install nothing; they name what is missing.
-.PHONY: all build run check asan-check bench fuzz format clean deps
+# `make run` builds only the programs and needs only their packages; the tests, benchmarks
+# and fuzzers come with `make check` (CMake's BUILD_TESTING, on for it).
+.PHONY: all build programs run check asan-check bench fuzz format clean deps install deb
 
 NPROC := $(shell nproc 2>/dev/null || echo 2)
 
@@ -9,22 +11,45 @@ all: build
 deps:
 	@scripts/check-deps
 
+# The first configuration decides: without the tests when `make run` came first (so it needs
+# no GoogleTest). A later `make check` switches them on.
+FIRST_TESTING := $(if $(filter run programs install,$(MAKECMDGOALS)),OFF,ON)
 build/default/build.ninja: CMakeLists.txt CMakePresets.json
-	@scripts/check-deps
-	cmake --preset default
+	@scripts/check-deps --programs
+	@if [ -f build/default/CMakeCache.txt ]; then cmake --preset default; \
+	else cmake --preset default -DBUILD_TESTING=$(FIRST_TESTING); fi
 
+programs: build/default/build.ninja
+	@scripts/check-deps --programs
+	cmake --build --preset default -j $(NPROC) --target vek_programs
+
+# Everything, the tests included.
 build: build/default/build.ninja
 	@scripts/check-deps
+	@grep -q '^BUILD_TESTING:[A-Z]*=ON' build/default/CMakeCache.txt || \
+	  cmake --preset default -DBUILD_TESTING=ON
 	cmake --build --preset default -j $(NPROC)
 
-run: build
+run: programs
 	@mkdir -p build/run
-	@if [ -x build/bin/vekmon ]; then cd build/run && exec ../bin/vekmon; \
-	else echo "vekmon is not built yet: the monitor terminal is still being written."; \
-	     echo "Everything built so far is tested by 'make check'."; fi
+	cd build/run && exec ../bin/vekmon
 
 check: build
 	ctest --preset default
+
+# `make install PREFIX=/usr` (default /usr/local); DESTDIR stages the tree elsewhere.
+PREFIX ?= /usr/local
+install: programs
+	DESTDIR="$(DESTDIR)" cmake --install build/default --prefix "$(PREFIX)"
+
+# A Debian package of the programs alone, built without the tests: build/vek_*.deb.
+deb:
+	@scripts/check-deps --programs
+	cmake --preset package
+	cmake --build --preset package -j $(NPROC)
+	cd build/package && cpack -G DEB -B "$(CURDIR)/build"
+	@rm -rf build/_CPack_Packages
+	@ls build/*.deb
 
 build/asan/build.ninja: CMakeLists.txt CMakePresets.json
 	@scripts/check-deps

@@ -49,6 +49,12 @@ bool ParseDrive(const std::string& text, DriveSetting& drive, std::string& error
   return true;
 }
 
+// The short forms of --help and --version count as host options too; every other host
+// option has two dashes.
+bool IsHostOption(const std::string& arg) {
+  return arg.starts_with("--") || arg == "-h" || arg == "-V";
+}
+
 class Parser {
  public:
   explicit Parser(HostOptionsResult& result) : result_(result), options_(result.options) {}
@@ -56,8 +62,8 @@ class Parser {
   // Returns how many arguments it took (1 or 2), 0 on an error.
   size_t Take(const std::vector<std::string>& args, size_t at) {
     const std::string& arg = args[at];
-    if (arg == "--help") return options_.help = true, 1;
-    if (arg == "--version") return options_.version = true, 1;
+    if (arg == "--help" || arg == "-h") return options_.help = true, 1;
+    if (arg == "--version" || arg == "-V") return options_.version = true, 1;
     if (arg == "--no-mouse") return options_.mouse = false, 1;
     if (arg.starts_with("--board-")) return options_.boardOptions.push_back(arg), 1;
     if (auto com = NumberedOption(arg, "--com", 4)) {
@@ -161,7 +167,7 @@ HostOptionsResult ParseHostOptions(const std::vector<std::string>& args,
   HostOptionsResult result;
   Parser parser(result);
   size_t at = 0;
-  while (at < args.size() && args[at].starts_with("--")) {
+  while (at < args.size() && IsHostOption(args[at])) {
     if (args[at] == "--") {
       ++at;
       break;
@@ -199,7 +205,8 @@ std::string HostOptionsHelp() {
          "  --drive X=DIR                  DOS drive X: on the host directory DIR\n"
          "  --board-...                    options of the simulated board\n"
          "  --no-mouse                     no mouse driver (for a terminal without mouse)\n"
-         "  --help, --version\n"
+         "  -h, --help                     print this help and exit\n"
+         "  -V, --version                  print the version and exit\n"
          "The environment variables VEK_COM1 ... VEK_COM4, VEK_LPT1 ... VEK_LPT3 and\n"
          "VEK_DRIVE_X give the same settings; options win.\n";
 }

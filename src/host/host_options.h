@@ -1,7 +1,7 @@
 // The host's own options, which come first on a program's command line (`--com1=…`,
-// `--lpt1=…`, `--drive X=DIR`, `--board-…`, `--no-mouse`, `--help`, `--version`) or from
-// VEK_COM1 … in the environment, and are taken off before the program sees its arguments.
-// Each main parses them once and wires the machine from the result.
+// `--lpt1=…`, `--drive X=DIR`, `--board-…`, `--no-mouse`, `--help`/-h, `--version`/-V) or
+// from VEK_COM1 … in the environment, and are taken off before the program sees its
+// arguments. Each main parses them once and wires the machine from the result.
 #pragma once
 
 #include <array>
@@ -58,7 +58,8 @@ struct HostOptionsResult {
 };
 
 // `args` without the program name. Host options end at the first argument that does not
-// start with "--", or after a lone "--". Options given on the command line win over the
+// start with "--" (other than -h and -V, the short --help and --version), or after a lone
+// "--". Options given on the command line win over the
 // environment.
 HostOptionsResult ParseHostOptions(const std::vector<std::string>& args,
                                    const Environment& environment);

@@ -1,6 +1,7 @@
 #include "host/serial_device_open.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -39,8 +40,7 @@ DeviceOpenResult OpenFailure(const std::string& path, int error) {
   switch (error) {
     case EACCES:
     case EPERM:
-      return Failure(DeviceOpenError::Permission,
-                     path + ": permission denied: add your user to the dialout group");
+      return Failure(DeviceOpenError::Permission, path + ": " + PermissionHint(path));
     case ENOENT:
     case ENODEV:
     case ENXIO:
@@ -53,6 +53,18 @@ DeviceOpenResult OpenFailure(const std::string& path, int error) {
 }
 
 }  // namespace
+
+// Serial devices are usually open to one group (dialout on Debian, uucp elsewhere); the fix
+// is membership of the group the device really has, which takes effect at the next login.
+std::string PermissionHint(const std::string& path) {
+  struct stat device {};
+  const group* owner = stat(path.c_str(), &device) == 0 ? getgrgid(device.st_gid) : nullptr;
+  if (owner == nullptr || device.st_gid == 0)
+    return "permission denied: ask the administrator for access to the device";
+  const std::string name = owner->gr_name;
+  return "permission denied: the device belongs to the group " + name +
+         "; add your user to it with 'sudo usermod -aG " + name + " $USER', then log in again";
+}
 
 std::string DescribeLockHolder(const std::string& path) {
   struct stat device {};

@@ -17,6 +17,10 @@ struct DeviceOpenResult {
 
 DeviceOpenResult OpenSerialDevice(const std::string& path);
 
+// What to do about a device the user may not open: join the device's own group (named, with
+// the command) and log in again.
+std::string PermissionHint(const std::string& path);
+
 // Who holds the device's lock, from /proc/locks and /proc/PID/comm ("process 1234 (minicom)"),
 // or an empty string when no lock is found.
 std::string DescribeLockHolder(const std::string& path);

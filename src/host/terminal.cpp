@@ -37,6 +37,10 @@ void UseUtf8Locale() {
   if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
+constexpr const char* kTerminalAdvice =
+    ": run the program in a terminal emulator (xterm, GNOME Terminal, Konsole) or on the "
+    "Linux console, with TERM set to match (for example TERM=xterm-256color)";
+
 std::string Capability(const char* name) {
   const char* value = tigetstr(const_cast<char*>(name));
   if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
@@ -101,7 +105,16 @@ bool Terminal::Start(std::string& error) {
   }
   screen_ = newterm(type, out_, in_);
   if (screen_ == nullptr) {
-    error = std::string("unknown terminal type \"") + type + "\"";
+    error = std::string("unknown terminal type \"") + type + "\"" + kTerminalAdvice;
+    Close();
+    return false;
+  }
+  // A terminal that cannot place the cursor (dumb, a printing terminal) cannot show the
+  // screen; say so before anything reaches it.
+  if (Capability("cup").empty()) {
+    error = std::string("the terminal \"") + type + "\" cannot move the cursor" + kTerminalAdvice;
+    delscreen(screen_);
+    screen_ = nullptr;
     Close();
     return false;
   }

@@ -95,10 +95,10 @@ int DriveTable::LogicalDriveCount() const {
   return count;
 }
 
-std::string FindDataOverlay(const std::string& executablePath) {
+std::string FindDataOverlay(const std::string& executablePath, const std::string& dataFromBin) {
   const size_t slash = executablePath.rfind('/');
   const std::string dir = slash == std::string::npos ? "." : executablePath.substr(0, slash);
-  const std::string candidate = dir + "/../share/vek";
+  const std::string candidate = dir + "/" + dataFromBin;
   struct stat info {};
   if (::stat(candidate.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return candidate;
   return "";

@@ -50,8 +50,9 @@ class DriveTable {
   std::string overlay_;
 };
 
-// The installed data folder for an executable at `executablePath`: <dir>/../share/vek when it
-// exists, else "".
-std::string FindDataOverlay(const std::string& executablePath);
+// The installed data folder for an executable at `executablePath`: <dir>/<dataFromBin> (an
+// installation's share/vek seen from its bin/) when it exists, else "".
+std::string FindDataOverlay(const std::string& executablePath,
+                            const std::string& dataFromBin = "../share/vek");
 
 }  // namespace pc

@@ -62,7 +62,7 @@ std::unique_ptr<ProgramSession> ProgramSession::Create(const ProgramInfo& info, 
     return nullptr;
   }
   if (parsed.options.version) {
-    std::printf("%s %s\n", info.name, info.version);
+    std::printf("%s (vek) %s, DOS program version %s\n", info.name, VEK_VERSION, info.version);
     exitStatus = 0;
     return nullptr;
   }
@@ -89,10 +89,17 @@ bool ProgramSession::Wire(const host::HostOptions& options, const char* argv0, s
   pc::Machine& m = *machine_;
   m.mouse().SetInstalled(options.mouse);
 
-  for (const host::DriveSetting& drive : options.drives)
+  for (const host::DriveSetting& drive : options.drives) {
+    std::error_code failure;
+    if (!std::filesystem::is_directory(drive.directory, failure)) {
+      error = std::string("--drive ") + drive.letter + "=" + drive.directory +
+              ": no such directory: " + drive.directory;
+      return false;
+    }
     drives_.Map(drive.letter - 'A', drive.directory);
+  }
   drives_.StartIn(WorkingDirectory());
-  drives_.SetOverlay(pc::FindDataOverlay(ExecutablePath(argv0)));
+  drives_.SetOverlay(pc::FindDataOverlay(ExecutablePath(argv0), VEK_DATA_FROM_BIN));
 
   pc::PrinterTargets targets{};
   for (int i = 0; i < 3; ++i) {

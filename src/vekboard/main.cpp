@@ -175,5 +175,9 @@ int main(int argc, char** argv) {
     std::fputs(vekboard::HelpText().c_str(), stdout);
     return 0;
   }
+  if (options.version) {
+    std::printf("vekboard (vek) %s\n", VEK_VERSION);
+    return 0;
+  }
   return vekboard::Run(options);
 }

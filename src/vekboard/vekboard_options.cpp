@@ -14,6 +14,8 @@ bool TakesValue(const std::string& name) {
 std::string Own(const std::string& name, const std::string& value, Options& options) {
   if (name == "--help" || name == "-h") {
     options.help = true;
+  } else if (name == "--version" || name == "-V") {
+    options.version = true;
   } else if (name == "--pty") {
     options.where = Where::kPty;
   } else if (name == "--device") {
@@ -82,6 +84,9 @@ std::string HelpText() {
          "\n"
          "Line and faults on demand (also accepted as --board-NAME):\n" +
          board::BoardOptionsHelp("--") +
+         "\n"
+         "  -h, --help                     print this help and exit\n"
+         "  -V, --version                  print the version and exit\n"
          "\n"
          "While it runs: r on its terminal or SIGUSR1 presses the reset button; b or SIGUSR2\n"
          "sends the burst; SIGINT or SIGTERM ends it. Every event is logged on standard error,\n"

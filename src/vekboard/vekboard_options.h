@@ -16,6 +16,7 @@ struct Options {
   int port = 0;
   std::string dumpFile;
   bool help = false;
+  bool version = false;
   board::BoardOptions board;
 };
 

@@ -84,6 +84,30 @@ TEST(HostOptions, HostOptionsEndAtTheProgramsArguments) {
   EXPECT_EQ(o.programArgs, (std::vector<std::string>{"my.cfg", "--com2=none"}));
 }
 
+// -h and -V are --help and --version, not a setup file name; after the host options they are
+// the program's own.
+TEST(HostOptions, ShortHelpAndVersion) {
+  const struct {
+    std::vector<std::string> args;
+    bool help;
+    bool version;
+    std::vector<std::string> programArgs;
+  } cases[] = {
+      {{"-h"}, true, false, {}},
+      {{"-V"}, false, true, {}},
+      {{"--com1=none", "-h", "my.cfg"}, true, false, {"my.cfg"}},
+      {{"my.cfg", "-h"}, false, false, {"my.cfg", "-h"}},
+      {{"-v"}, false, false, {"-v"}},
+  };
+  for (const auto& c : cases) {
+    const HostOptionsResult result = ParseHostOptions(c.args, {});
+    ASSERT_EQ(result.error, "") << c.args[0];
+    EXPECT_EQ(result.options.help, c.help) << c.args[0];
+    EXPECT_EQ(result.options.version, c.version) << c.args[0];
+    EXPECT_EQ(result.options.programArgs, c.programArgs) << c.args[0];
+  }
+}
+
 TEST(HostOptions, LoneDoubleDashEndsHostOptions) {
   const HostOptionsResult result = ParseHostOptions({"--lpt1=|lp -d desk", "--", "--odd"}, {});
   ASSERT_EQ(result.error, "");

@@ -1,6 +1,7 @@
 #include "host/serial_device_link.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <pty.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <random>
 
+#include "host/serial_device_open.h"
 #include "host/serial_device_termios.h"
 #include "serial_link_test_support.h"
 #include "support/test_machine.h"
@@ -222,6 +224,27 @@ TEST_F(SerialDeviceLinkTest, OpenFailuresSayWhy) {
     EXPECT_FALSE(SerialDeviceLink::Open(tm.machine(), {c.path, "COM1", {}}, error));
     EXPECT_EQ(error, c.error);
   }
+}
+
+// The hint names the device's own group and the command, for whichever group that is.
+TEST(SerialDevicePermission, HintNamesTheDevicesGroupAndTheCommand) {
+  char pattern[] = "/tmp/vek-device-XXXXXX";
+  const int fd = mkstemp(pattern);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  const group* tty = getgrnam("tty");
+  if (tty == nullptr || chown(pattern, static_cast<uid_t>(-1), tty->gr_gid) != 0) {
+    std::remove(pattern);
+    GTEST_SKIP() << "cannot give a file the group tty";
+  }
+  EXPECT_EQ(PermissionHint(pattern),
+            "permission denied: the device belongs to the group tty; add your user to it with "
+            "'sudo usermod -aG tty $USER', then log in again");
+  if (chown(pattern, static_cast<uid_t>(-1), 0) == 0) {  // root's group: no group to join
+    EXPECT_EQ(PermissionHint(pattern),
+              "permission denied: ask the administrator for access to the device");
+  }
+  std::remove(pattern);
 }
 
 }  // namespace

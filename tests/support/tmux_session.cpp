@@ -8,20 +8,14 @@
 #include <stdexcept>
 #include <thread>
 
+#include "support/command_output.h"
+
 namespace host::testing {
 
 namespace {
 
 std::string RunShell(const std::string& command) {
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) throw std::runtime_error("popen: " + command);
-  std::string out;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-    out.append(buffer, n);
-  pclose(pipe);
-  return out;
+  return vek::testing::RunCommand(command, false).output;
 }
 
 std::vector<std::string> SplitLines(const std::string& text) {

@@ -1,0 +1,43 @@
+# What `make install` and the Debian package hold: the programs in bin/, their data (language
+# folders, the default setup files) in share/vek/, the man pages in share/man/man1/, and the
+# licence and README in the documentation folder. The programs look for share/vek/ beside
+# their own bin/, so the tree works under any prefix and after a DESTDIR staging.
+set(vek_programs vekmon vekboard)
+foreach(program xfer xfer-en)
+  if(TARGET ${program})
+    list(APPEND vek_programs ${program})
+  endif()
+endforeach()
+install(TARGETS ${vek_programs} RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+install(DIRECTORY "${VEK_DATA_DIR}/" DESTINATION "${CMAKE_INSTALL_DATADIR}/vek")
+# A page for each program that is built (xfer's covers both editions).
+set(vek_pages "")
+foreach(page IN LISTS VEK_MAN_PAGES)
+  get_filename_component(program "${page}" NAME_WE)
+  if(TARGET ${program})
+    list(APPEND vek_pages "${page}")
+  endif()
+endforeach()
+install(FILES ${vek_pages} DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+install(FILES LICENSE README.md DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+
+# The programs and their data only; `make run` builds this.
+add_custom_target(vek_programs DEPENDS ${vek_programs} vek_lang)
+
+# `make deb`: a Debian package whose dependencies are the shared libraries the programs link
+# (the C and C++ runtimes and ncursesw), found by dpkg-shlibdeps.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME vek)
+set(CPACK_PACKAGE_VENDOR "VEK-CPU 8088 training set-up")
+set(CPACK_PACKAGE_CONTACT "VEK-CPU 8088 training set-up <vek@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_PACKAGE_DESCRIPTION "vekmon, the monitor terminal, and xfer, the transfer tool, \
+for the VEK-CPU 8088 training board, on a Linux terminal; vekboard, a simulated board, for \
+practice without hardware.")
+set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_STRIP_FILES ON)
+include(CPack)
