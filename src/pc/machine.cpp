@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +30,13 @@ uint32_t TicksSinceMidnight() {
 }
 
 }  // namespace
+
+// Vector 8 as the BIOS installs it. A type of its own, so the machine can tell that the BIOS
+// handler is back in the vector (after a program restores it) and that its ticks are lazy.
+struct Machine::BiosTimerVector {
+  Machine* machine;
+  void operator()(Regs&) const { machine->BiosTimerTick(); }
+};
 
 Machine::Machine(std::unique_ptr<Clock> clock)
     : clock_(std::move(clock)),
@@ -70,7 +78,7 @@ void Machine::InstallBios() {
   video_.SetMode(3);
   mem.WriteByte(bda::kBiosIretSegment, bda::kBiosIretOffset, bda::kIretOpcode);
 
-  vectors_[0x08] = [this](Regs&) { BiosTimerTick(); };
+  vectors_[0x08] = BiosTimerVector{this};
   vectors_[0x10] = [this](Regs& r) { video_.Int10(r); };
   vectors_[0x16] = [this](Regs& r) { keyboard_.Int16(r); };
   vectors_[0x1B] = [](Regs&) {};
@@ -100,10 +108,42 @@ void Machine::Service(const Where& where) {
       callsWithoutTime_ = 0;
       Stall("the program spins without waiting; last machine call at " + Describe(where));
     }
-  } else {
+  } else if (interruptsEnabled_) {
+    RunEventsUntil(clock_->Now());
+  } else if (handlerDepth_ == 0 && !runningEvents_) {
     scheduler_.RunDue(clock_->Now());
   }
+  // Inside a handler the events wait for it to end: a tick due meanwhile must reach the
+  // handler on its own, not be folded into the one that runs.
   Deliver();
+}
+
+void Machine::RunEventsUntil(Nanos until) {
+  if (runningEvents_) return;
+  runningEvents_ = true;
+  while (const std::optional<Nanos> next = scheduler_.NextEvent()) {
+    if (*next > until) break;
+    clock_->AdvanceTo(*next);
+    callsWithoutTime_ = 0;  // each instant is time passing for the handlers it runs
+    scheduler_.RunDue(*next);
+    Deliver();
+  }
+  runningEvents_ = false;
+}
+
+std::optional<Nanos> Machine::TickWakeTime() const {
+  if (vectors_[0x08].target<BiosTimerVector>()) return std::nullopt;
+  if (!tickNeed_) return pit_.Channel0PulseTime(1);
+  const uint32_t ticks = tickNeed_();
+  if (ticks == 0) return std::nullopt;
+  return pit_.Channel0PulseTime(ticks);
+}
+
+std::optional<Nanos> Machine::WakeTime() const {
+  const std::optional<Nanos> event = scheduler_.NextDeadline();
+  const std::optional<Nanos> tick = TickWakeTime();
+  if (event && tick) return std::min(*event, *tick);
+  return event ? event : tick;
 }
 
 void Machine::Deliver() {
@@ -205,21 +245,23 @@ void Machine::Sleep(Nanos duration, Where where) {
 
 void Machine::IdleVirtual(const Where& where) {
   if (screen_) screen_->Show(View());
-  const std::optional<Nanos> next = scheduler_.NextDeadline();
-  if (!next) {
-    Stall("the program waits with nothing left to happen at " + Describe(where));
-    return;
-  }
-  if (timeLimit_ && *next > *timeLimit_) {
+  const std::optional<Nanos> next = WakeTime();
+  if (timeLimit_ && (!next || *next > *timeLimit_)) {
+    ++wakeUps_;
+    RunEventsUntil(*timeLimit_);
     clock_->AdvanceTo(*timeLimit_);
     callsWithoutTime_ = 0;
     if (onTimeLimit_) onTimeLimit_();
     return;
   }
+  if (!next) {
+    Stall("the program waits with nothing left to happen at " + Describe(where));
+    return;
+  }
+  ++wakeUps_;
+  RunEventsUntil(std::max(*next, clock_->Now()));
   clock_->AdvanceTo(*next);
   callsWithoutTime_ = 0;
-  scheduler_.RunDue(clock_->Now());
-  Deliver();
 }
 
 void Machine::IdleReal() {
@@ -237,19 +279,20 @@ void Machine::IdleReal() {
   }
   timespec timeout{};
   timespec* timeoutPtr = nullptr;
-  if (const std::optional<Nanos> next = scheduler_.NextDeadline()) {
+  if (const std::optional<Nanos> next = WakeTime()) {
     const Nanos wait = std::max<Nanos>(0, *next - clock_->Now());
     timeout.tv_sec = wait / kSecond;
     timeout.tv_nsec = wait % kSecond;
     timeoutPtr = &timeout;
   }
   const int ready = ppoll(fds.data(), fds.size(), timeoutPtr, nullptr);
+  ++wakeUps_;
   if (ready > 0) {
     for (size_t i = 0; i < fds.size(); ++i) {
       if (fds[i].revents) owners[i]->OnPollReady(fds[i].revents);
     }
   }
-  scheduler_.RunDue(clock_->Now());
+  RunEventsUntil(clock_->Now());
   Deliver();
 }
 

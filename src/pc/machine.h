@@ -89,6 +89,14 @@ class Machine {
   // Waits until `duration` has passed (Idle in a loop).
   void Sleep(Nanos duration, Where where = Where::current());
   Nanos Now() const { return clock_->Now(); }
+  // How many IRQ 0 ticks from now the program's timer handler next does something visible
+  // (1 = the next tick), 0 while no tick matters. With one set, Idle sleeps through the ticks
+  // before it and delivers them in order on waking; without one, a program's own handler has
+  // every tick wake the machine. The BIOS's own handler never needs a wake-up. nullptr clears.
+  using TickNeed = std::function<uint32_t()>;
+  void SetTickNeed(TickNeed need) { tickNeed_ = std::move(need); }
+  // How often Idle has slept and woken (a measure of the host wake-ups an idle program costs).
+  uint64_t wakeUps() const { return wakeUps_; }
 
   // --- Devices ------------------------------------------------------------------------------
   Clock& clock() { return *clock_; }
@@ -131,9 +139,17 @@ class Machine {
   void RunHardwareInterrupt(int irq, uint8_t vector);
   void IdleVirtual(const Where& where);
   void IdleReal();
+  // The earliest time a waiting machine must wake: the next event that is not lazy or the
+  // tick the program needs.
+  std::optional<Nanos> WakeTime() const;
+  std::optional<Nanos> TickWakeTime() const;
+  // Runs the events due by `until` one instant at a time, delivering the interrupts each
+  // raised before the next, so ticks that fell due while asleep all reach their handler.
+  void RunEventsUntil(Nanos until);
   void Stall(const std::string& message);
   void InstallBios();
   void BiosTimerTick();
+  struct BiosTimerVector;
 
   std::unique_ptr<Clock> clock_;
   Scheduler scheduler_;
@@ -152,6 +168,9 @@ class Machine {
   Screen* screen_ = nullptr;
   std::vector<Pollable*> pollables_;
   uint64_t inputCount_ = 0;
+  TickNeed tickNeed_;
+  uint64_t wakeUps_ = 0;
+  bool runningEvents_ = false;
 
   std::function<void(const std::string&)> stallHandler_;
   uint64_t watchdogLimit_ = 20'000'000;

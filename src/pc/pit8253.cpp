@@ -29,12 +29,20 @@ void Pit8253::StartChannel0() {
 
 // Period k of the current count ends k whole periods after the load, so no rounding drifts.
 void Pit8253::Channel0Period(int64_t periodIndex) {
-  const Nanos when = channels_[0].start +
-                     PitClocksToNanos(periodIndex * static_cast<int64_t>(channels_[0].divisor));
-  tickEvent_ = scheduler_.Schedule(when, [this, periodIndex] {
+  nextPeriodIndex_ = periodIndex;
+  tickEvent_ = scheduler_.ScheduleLazy(Channel0PeriodEnd(periodIndex), [this, periodIndex] {
     pic_.Pulse(0);
     Channel0Period(periodIndex + 1);
   });
+}
+
+Nanos Pit8253::Channel0PeriodEnd(int64_t periodIndex) const {
+  return channels_[0].start +
+         PitClocksToNanos(periodIndex * static_cast<int64_t>(channels_[0].divisor));
+}
+
+Nanos Pit8253::Channel0PulseTime(int64_t n) const {
+  return Channel0PeriodEnd(nextPeriodIndex_ + n - 1);
 }
 
 void Pit8253::LoadCount(int index, uint32_t count) {

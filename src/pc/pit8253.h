@@ -30,6 +30,10 @@ class Pit8253 final : public IoDevice {
 
   uint32_t Channel0Divisor() const { return channels_[0].divisor; }
   Nanos Channel0Period() const { return PitClocksToNanos(channels_[0].divisor); }
+  // When channel 0's `n`-th next IRQ 0 pulse comes (n = 1: the next one). The pulses are lazy
+  // scheduler events: they run in order when anything wakes the machine, and the machine wakes
+  // for one of them only when the program says it needs it.
+  Nanos Channel0PulseTime(int64_t n) const;
   // The speaker's frequency while gate and data bits are on, else 0.
   unsigned SpeakerHertz() const;
   // Called whenever the speaker's tone changes.
@@ -53,6 +57,7 @@ class Pit8253 final : public IoDevice {
   void LoadCount(int index, uint32_t count);
   void StartChannel0();
   void Channel0Period(int64_t periodIndex);
+  Nanos Channel0PeriodEnd(int64_t periodIndex) const;
   uint16_t CurrentCount(int index) const;
   void SpeakerMaybeChanged();
 
@@ -61,6 +66,7 @@ class Pit8253 final : public IoDevice {
   Pic8259Pair& pic_;
   Channel channels_[3];
   EventId tickEvent_ = kNoEvent;
+  int64_t nextPeriodIndex_ = 1;  // the period of the current count that ends next
   uint8_t port61_ = 0;
   unsigned lastHertz_ = 0;
   std::function<void(unsigned)> speakerListener_;

@@ -48,6 +48,33 @@ TEST(Machine, WaitingLoopsDoNotTripTheWatchdog) {
   EXPECT_NO_THROW(tm.RunFor(30 * kSecond));
 }
 
+TEST(Machine, TheBiosTickWakesNothingYetCountsEveryPeriod) {
+  TestMachine tm;
+  const uint64_t before = tm->wakeUps();
+  tm.RunFor(3600 * kSecond);
+  EXPECT_EQ(tm->wakeUps() - before, 1u) << "one wake-up, at the end of the hour";
+  // Period k of the 65536 divisor ends at k * 65536 input clocks.
+  EXPECT_EQ(tm->memory().ReadDword(0x40, 0x6C), 3600 * kPitHz / 65536);
+}
+
+TEST(Machine, AProgramsOwnTimerHandlerWakesEveryTickUnlessItSaysOtherwise) {
+  TestMachine tm;
+  int ticks = 0;
+  tm->SetVector(0x08, [&](Regs&) {
+    ++ticks;
+    tm->PortOut(0x20, 0x20);
+  });
+  const uint64_t before = tm->wakeUps();
+  while (ticks < 10)
+    tm->Idle();
+  EXPECT_EQ(tm->wakeUps() - before, 10u);
+  tm->SetTickNeed([&] { return static_cast<uint32_t>(ticks < 20 ? 20 - ticks : 0); });
+  while (ticks < 20)
+    tm->Idle();
+  EXPECT_EQ(tm->wakeUps() - before, 11u) << "ten ticks, delivered in order on one wake-up";
+  EXPECT_EQ(tm.Now(), PitClocksToNanos(20 * 65536)) << "woken at the tick it asked for";
+}
+
 TEST(Machine, RunProgramEndsAWaitThatOutlivesItsLimit) {
   TestMachine tm;
   EXPECT_THROW(tm.RunProgram([&] { tm->keyboard().WaitKey(); }, 2 * kSecond), TimeLimitReached);

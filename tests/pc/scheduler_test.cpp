@@ -37,5 +37,21 @@ TEST(Scheduler, CancelledEventsDoNotRunAndEventsScheduledWhileRunningDo) {
   EXPECT_EQ(s.NextDeadline(), 6);
 }
 
+TEST(Scheduler, LazyEventsRunInOrderButSetNoDeadline) {
+  Scheduler s;
+  std::vector<int> order;
+  s.ScheduleLazy(5, [&] { order.push_back(1); });
+  EXPECT_EQ(s.NextDeadline(), std::nullopt);
+  EXPECT_EQ(s.NextEvent(), 5);
+  s.Schedule(9, [&] { order.push_back(3); });
+  const EventId cancelled = s.ScheduleLazy(7, [&] { order.push_back(99); });
+  s.ScheduleLazy(8, [&] { order.push_back(2); });
+  s.Cancel(cancelled);
+  EXPECT_EQ(s.NextDeadline(), 9);
+  s.RunDue(9);
+  EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(s.NextEvent(), std::nullopt);
+}
+
 }  // namespace
 }  // namespace pc

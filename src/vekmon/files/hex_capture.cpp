@@ -128,7 +128,8 @@ int16_t CaptureHexFile(Monitor& m) {
   while (key != kKeyEsc && m.ticks.WaitTicks != 0) {
     key = PollKey(m);
     if (!m.rx.RxPending && RxUnread(m.rx) == 0) {
-      m.machine.Idle();
+      // After an ESC the loop ends at once: a wait here would run the silence limit on.
+      if (key != kKeyEsc) m.machine.Idle();
       continue;
     }
     m.rx.RxPending = 0;

@@ -1,6 +1,21 @@
 #include "vekmon/serial/tick_timer.h"
 
+#include <algorithm>
+
 namespace vekmon {
+
+namespace {
+
+// The handler only counts down: the tick that matters is the one that brings the smaller
+// running counter to zero; while both are zero, none does (the chained BIOS tick is lazy).
+uint32_t TicksUntilACounterEnds(const TickCounters& counters) {
+  const uint32_t wait = counters.WaitTicks;
+  const uint32_t send = counters.SendTimeout;
+  if (wait == 0 || send == 0) return wait | send;
+  return std::min(wait, send);
+}
+
+}  // namespace
 
 void TickHandler(pc::Machine& machine, TickCounters& counters, TickState& state) {
   if (counters.WaitTicks != 0) --counters.WaitTicks;
@@ -31,10 +46,12 @@ void SetTickTimer(pc::Machine& machine, TickCounters& counters, TickState& state
     state.previousHandler = machine.GetVector(0x08);
     machine.SetVector(
         0x08, [&machine, &counters, &state](pc::Regs&) { TickHandler(machine, counters, state); });
+    machine.SetTickNeed([&counters] { return TicksUntilACounterEnds(counters); });
   } else {
     // 65535, not the BIOS's 0 (65536): the old rate within 0.002 %.
     divisor = 0xFFFF;
     if (state.previousHandler) machine.SetVector(0x08, state.previousHandler);
+    machine.SetTickNeed(nullptr);
     state.previousHandler = nullptr;
   }
   machine.PortOut(0x43, 0x34);

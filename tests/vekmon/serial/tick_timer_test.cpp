@@ -86,5 +86,18 @@ TEST_F(TickTimerTest, WaitForTicksWaitsTenMillisecondsATick) {
   EXPECT_NEAR(static_cast<double>(tm.Now() - start), 1e9, 1.1e7);
 }
 
+TEST_F(TickTimerTest, AWaitSleepsThroughTheTicksBeforeItsLastOne) {
+  SetTickTimer(tm.machine(), counters, state, true);
+  const uint64_t before = tm->wakeUps();
+  WaitForTicks(tm.machine(), counters, 100);
+  EXPECT_EQ(tm->wakeUps() - before, 1u) << "one wake-up for the tick that ends the wait";
+  counters.SendTimeout = 10;
+  counters.WaitTicks = 30;
+  while (counters.SendTimeout != 0)
+    tm->Idle();
+  EXPECT_EQ(counters.WaitTicks, 20) << "the smaller running counter sets the wake-up";
+  SetTickTimer(tm.machine(), counters, state, false);
+}
+
 }  // namespace
 }  // namespace vekmon

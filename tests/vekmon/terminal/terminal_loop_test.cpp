@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "pc/bios_data_area.h"
 #include "pc/key_words.h"
 #include "vekmon/linked_monitor.h"
 #include "vekmon/terminal/board_sequences.h"
@@ -10,6 +11,29 @@ namespace vekmon {
 namespace {
 
 class TerminalLoopTest : public LinkedMonitor, public ::testing::Test {};
+
+// How often the monitor's handler has called the BIOS's after `ticks` ticks: on ticks 5, 11,
+// 16, 22, 27, ... (alternately 6 and 5 apart).
+uint32_t ChainedTicks(uint32_t ticks) {
+  uint32_t calls = 0;
+  uint32_t gap = 6;
+  for (uint32_t next = 5; next <= ticks; next += gap, gap = 11 - gap)
+    ++calls;
+  return calls;
+}
+
+TEST_F(TerminalLoopTest, AnIdleMonitorSleepsAndTheTimeOfDayStaysExact) {
+  // The tick went on at time 0; run until just after its 360,000th tick (an hour).
+  constexpr uint32_t kTicks = 360'000;
+  const pc::Nanos end = pc::PitClocksToNanos(int64_t{kTicks} * kTickDivisor) + pc::kMillisecond;
+  const uint32_t biosBefore = tm->memory().ReadDword(pc::bda::kSegment, pc::bda::kTickCount);
+  const uint64_t wakeUpsBefore = tm->wakeUps();
+  RunLoop(end - tm.Now());
+  EXPECT_LE(tm->wakeUps() - wakeUpsBefore, 3600u) << "at most one wake-up a second";
+  EXPECT_EQ(tm->memory().ReadDword(pc::bda::kSegment, pc::bda::kTickCount) - biosBefore,
+            ChainedTicks(kTicks));
+  EXPECT_EQ(ChainedTicks(27), 5u);
+}
 
 TEST_F(TerminalLoopTest, PromptsSetTheBoardMode) {
   struct Case {
