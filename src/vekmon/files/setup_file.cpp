@@ -119,10 +119,13 @@ void ReadSetupFile(Monitor& m, const char* name) {
   }
   file->Gets(line, kLineSize);
   s.LanguageCount = 0;
-  // Slots go by line position: an empty line takes its slot but is not counted.
+  // Slots go by line position: an empty line empties its slot but is not counted.
   for (int i = 0; i < kMaxLanguages && !file->Eof(); ++i) {
     if (!file->Gets(line, kLanguageNameSize)) break;
-    if (line[0] == '\n') continue;
+    if (line[0] == '\n') {
+      s.LanguageList[i][0] = 0;
+      continue;
+    }
     RemoveLastCharacter(line);
     std::snprintf(s.LanguageList[i], kLanguageNameSize, "%.14s", line);
     ++s.LanguageCount;

@@ -84,6 +84,20 @@ TEST_F(SetupFileTest, ALongLanguageNameKeepsThirteenCharactersAndSpillsOver) {
   EXPECT_STREQ(f.m.setup.Language, "abcdefghijklm");
 }
 
+// The defaults hold "deutsch" in slot 0; an empty first line of the list must not leave it there.
+TEST_F(SetupFileTest, AnEmptyLineOfTheLanguageListIsAnEmptySlot) {
+  Read(WithLine(DefaultFile(), 25, "") + "english\r\n");
+  EXPECT_STREQ(f.m.setup.LanguageList[0], "");
+  EXPECT_STREQ(f.m.setup.LanguageList[1], "english");
+  EXPECT_EQ(f.m.setup.LanguageCount, 1);
+}
+
+TEST_F(SetupFileTest, AnEmptyLanguageLineIsAnEmptyLanguage) {
+  Read(WithLine(DefaultFile(), 23, ""));
+  EXPECT_STREQ(f.m.setup.Language, "");
+  EXPECT_STREQ(f.m.setup.LanguageList[0], "deutsch");
+}
+
 TEST_F(SetupFileTest, AFileThatEndsEarlyKeepsTheRestAtTheDefaults) {
   const std::string file = DefaultFile();
   Read(WithLine(file.substr(0, file.find("Drucker")), 3, "2"));
