@@ -1,5 +1,7 @@
 // Sending an Intel HEX file for the board's LOAD, record by record, with a pause after each
-// record start and the board's answer watched for errors.
+// record start. Each line's checksum is tested before it goes out. The board's answer is looked
+// at once, before the file name is asked ("***" there ends the send before it starts); what the
+// board sends during the send is not read.
 #pragma once
 
 #include <cstdint>
