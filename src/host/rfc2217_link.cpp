@@ -150,6 +150,15 @@ void Rfc2217Link::RoomAvailable() {
   received_.Deliver(port_);
 }
 
+void Rfc2217Link::Drain(pc::Nanos deadline) {
+  if (state_ != State::Connected) return;
+  ApplySettings();
+  toSend_.Append(outgoing_);
+  outgoing_.clear();
+  const HostDeadline until(deadline - machine_.Now());
+  if (toSend_.FlushBy(fd_, until, true) == FlushResult::Done) WaitForOutputQueue(fd_, until);
+}
+
 short Rfc2217Link::PollEvents() const {
   if (state_ == State::Connecting) return POLLOUT;
   short events = 0;

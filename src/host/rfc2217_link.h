@@ -48,6 +48,9 @@ class Rfc2217Link final : public pc::SerialLink, public pc::Pollable {
   void SetModemOutputs(const pc::ModemOutputs& outputs) override;
   void Transmit(uint8_t byte) override;
   void RoomAvailable() override;
+  // The settings and data not yet sent go onto the socket, and the link waits until the server
+  // has acknowledged them.
+  void Drain(pc::Nanos deadline) override;
   // Pollable
   int PollFd() const override { return fd_; }
   short PollEvents() const override;

@@ -1,5 +1,6 @@
 #include "host/serial_device_link.h"
 
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -82,6 +83,17 @@ void SerialDeviceLink::Transmit(uint8_t byte) {
 
 void SerialDeviceLink::RoomAvailable() {
   received_.Deliver(port_);
+}
+
+void SerialDeviceLink::Drain(pc::Nanos deadline) {
+  if (fd_ < 0) return;
+  ApplySettings();
+  const HostDeadline until(deadline - machine_.Now());
+  if (toSend_.FlushBy(fd_, until) == FlushResult::Done && WaitForOutputQueue(fd_, until)) {
+    tcdrain(fd_);  // the last bytes in the device's own transmitter
+    return;
+  }
+  tcflush(fd_, TCOFLUSH);
 }
 
 short SerialDeviceLink::PollEvents() const {

@@ -47,6 +47,9 @@ class SerialDeviceLink final : public pc::SerialLink, public pc::Pollable {
   void SetModemOutputs(const pc::ModemOutputs& outputs) override;
   void Transmit(uint8_t byte) override;
   void RoomAvailable() override;
+  // What waits here goes into the device, which then sends it (tcdrain). A line that cannot
+  // send it all by the deadline has the rest discarded, so closing it does not wait either.
+  void Drain(pc::Nanos deadline) override;
   // Pollable
   int PollFd() const override { return fd_; }
   short PollEvents() const override;

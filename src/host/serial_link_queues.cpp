@@ -1,8 +1,12 @@
 #include "host/serial_link_queues.h"
 
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace host {
@@ -49,6 +53,32 @@ FlushResult TransmitQueue::Flush(int fd, bool socket) {
   }
   Clear();
   return FlushResult::Done;
+}
+
+FlushResult TransmitQueue::FlushBy(int fd, const HostDeadline& deadline, bool socket) {
+  for (;;) {
+    const FlushResult result = Flush(fd, socket);
+    if (result != FlushResult::Pending) return result;
+    const pc::Nanos left = deadline.Left();
+    if (left <= 0) return result;
+    pollfd writable{fd, POLLOUT, 0};
+    const int timeout = static_cast<int>(std::min<pc::Nanos>(left / pc::kMillisecond + 1, 1000));
+    if (poll(&writable, 1, timeout) < 0 && errno != EINTR) return FlushResult::Failed;
+  }
+}
+
+bool WaitForOutputQueue(int fd, const HostDeadline& deadline) {
+  constexpr pc::Nanos kPeriod = 2 * pc::kMillisecond;
+  for (;;) {
+    int queued = 0;
+    if (ioctl(fd, TIOCOUTQ, &queued) < 0 || queued <= 0) return true;
+    const pc::Nanos left = deadline.Left();
+    if (left <= 0) return false;
+    const pc::Nanos wait = std::min(left, kPeriod);
+    const timespec pause{static_cast<time_t>(wait / pc::kSecond),
+                         static_cast<long>(wait % pc::kSecond)};
+    nanosleep(&pause, nullptr);
+  }
 }
 
 void TransmitQueue::Clear() {

@@ -3,6 +3,7 @@
 // device link and the RFC 2217 link each keep one of both.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -50,6 +51,22 @@ class ReceiveQueue {
 
 enum class FlushResult { Done, Pending, Failed };
 
+// A deadline on the host's monotonic clock, for the waits of a link that drains at the end:
+// they block in the kernel whatever clock the machine runs on.
+class HostDeadline {
+ public:
+  explicit HostDeadline(pc::Nanos fromNow)
+      : at_(std::chrono::steady_clock::now() + std::chrono::nanoseconds(fromNow)) {}
+  pc::Nanos Left() const {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(at_ -
+                                                                std::chrono::steady_clock::now())
+        .count();
+  }
+
+ private:
+  std::chrono::steady_clock::time_point at_;
+};
+
 class TransmitQueue {
  public:
   void Push(uint8_t byte) { bytes_.push_back(byte); }
@@ -59,6 +76,9 @@ class TransmitQueue {
   // Writes what the descriptor takes now. Pending: it would block (wait for POLLOUT). Failed:
   // errno tells why; the bytes stay queued. Sockets are written without raising SIGPIPE.
   FlushResult Flush(int fd, bool socket = false);
+  // The same, waiting for the descriptor to take more until `deadline`: Done, or Pending when
+  // the deadline came first, or Failed.
+  FlushResult FlushBy(int fd, const HostDeadline& deadline, bool socket = false);
   size_t size() const { return bytes_.size() - head_; }
   bool empty() const { return size() == 0; }
   void Clear();
@@ -67,5 +87,10 @@ class TransmitQueue {
   std::vector<uint8_t> bytes_;
   size_t head_ = 0;
 };
+
+// Waits until the kernel has sent what was written to `fd` (a tty's output queue; on a TCP
+// socket, what the far end has not acknowledged), or `deadline` comes. False when bytes are
+// still queued then; true also when `fd` keeps no such count.
+bool WaitForOutputQueue(int fd, const HostDeadline& deadline);
 
 }  // namespace host

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "pc/time.h"
+
 namespace pc {
 
 struct LineFormat {
@@ -48,6 +50,10 @@ class SerialLink {
   virtual void Transmit(uint8_t byte) = 0;
   // The receive FIFO has room again after a refused byte.
   virtual void RoomAvailable() {}
+  // The program has ended: everything Transmit() was given leaves the link before it goes
+  // (into the device, onto the socket), waiting no later than `deadline` on the machine's
+  // clock. A link that hands each byte on at once has nothing to do.
+  virtual void Drain(Nanos deadline) { (void)deadline; }
 };
 
 }  // namespace pc

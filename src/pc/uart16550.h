@@ -67,6 +67,8 @@ class Uart16550 final : public IoDevice, public SerialPort {
   LineFormat Format() const;
   // One character at the current divisor and line control.
   Nanos CharacterTime() const { return pc::CharacterTime(divisor_, lcr_); }
+  // TEMT: nothing waits in THR or the FIFO and the shift register is idle.
+  bool TransmitterEmpty() const { return tx_.empty() && !shifting_; }
 
   // IoDevice
   uint8_t PortRead(uint16_t port) override;

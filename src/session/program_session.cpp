@@ -12,6 +12,7 @@
 #include "host/serial_link_factory.h"
 #include "pc/bios_printer.h"
 #include "pc/bios_serial.h"
+#include "pc/serial_shutdown.h"
 
 namespace session {
 
@@ -148,6 +149,14 @@ ProgramSession::~ProgramSession() {
   links_.clear();
 }
 
+// A byte the program wrote last (vekmon's ESC at F10, xfer's QUIT) still reaches the far end.
+void ProgramSession::FinishOutput() {
+  std::vector<pc::Uart16550*> uarts;
+  for (const auto& uart : uarts_)
+    uarts.push_back(uart.get());
+  pc::FinishSerialOutput(*machine_, uarts);
+}
+
 int ProgramSession::Run(const std::function<int(pc::Machine&, int, const char* const*)>& program) {
   std::string error;
   terminal_ = host::Terminal::Open(*machine_, host::TerminalOptions{}, error);
@@ -159,6 +168,7 @@ int ProgramSession::Run(const std::function<int(pc::Machine&, int, const char* c
   for (const std::string& arg : programArgs_)
     args.push_back(arg.c_str());
   const int status = program(*machine_, static_cast<int>(args.size()), args.data());
+  FinishOutput();
   terminal_->Close();
   return status;
 }

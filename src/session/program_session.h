@@ -37,7 +37,8 @@ class ProgramSession {
   ~ProgramSession();
 
   // Opens the terminal, runs `program` with the program's own arguments (argv[0] first),
-  // gives the terminal back, and returns the program's exit status.
+  // lets the serial ports send what the program wrote, gives the terminal back, and returns the
+  // program's exit status.
   int Run(const std::function<int(pc::Machine&, int, const char* const*)>& program);
 
   pc::Machine& machine() { return *machine_; }
@@ -45,6 +46,7 @@ class ProgramSession {
  private:
   ProgramSession() = default;
   bool Wire(const host::HostOptions& options, const char* argv0, std::string& error);
+  void FinishOutput();
 
   std::unique_ptr<pc::Machine> machine_;
   pc::DriveTable drives_;

@@ -126,5 +126,25 @@ TEST_F(Rfc2217LinkTest, EveryByteValueComesBack) {
   EXPECT_EQ(port.received, sent);
 }
 
+// Drain alone puts the data on the socket: the loop port's echo comes back without the link
+// being served again (read here straight from its socket).
+TEST_F(Rfc2217LinkTest, DrainSendsWhatWaitsWithoutAnotherIdle) {
+  link->SetLineFormat({115200, 8, 'N', 1});
+  ASSERT_TRUE(Pump(tm.machine(), *link, [&] { return link->confirmedFormat().baud == 115200; }));
+  const std::string text = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  for (char c : text)
+    link->Transmit(static_cast<uint8_t>(c));
+  link->Drain(tm.Now() + pc::kSecond);
+  std::string echoed;
+  for (int i = 0; i < 200 && echoed.find(text) == std::string::npos; ++i) {
+    pollfd fd{link->PollFd(), POLLIN, 0};
+    if (poll(&fd, 1, 10) <= 0) continue;
+    char buffer[256];
+    const ssize_t n = recv(link->PollFd(), buffer, sizeof buffer, 0);
+    if (n > 0) echoed.append(buffer, static_cast<size_t>(n));
+  }
+  EXPECT_NE(echoed.find(text), std::string::npos);
+}
+
 }  // namespace
 }  // namespace host

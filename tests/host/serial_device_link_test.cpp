@@ -119,6 +119,23 @@ TEST_F(SerialDeviceLinkTest, BytesCrossBothWays) {
   EXPECT_EQ(ReadMaster(up.size(), *link), up);
 }
 
+// At the end nobody waits any more: Drain alone puts the bytes into the device, and they stay
+// readable at the far end after the link has closed it.
+TEST_F(SerialDeviceLinkTest, DrainSendsWhatWaitsBeforeTheLinkCloses) {
+  auto link = OpenLink(pty.path);
+  ASSERT_TRUE(link);
+  link->SetLineFormat({300, 8, 'N', 1});
+  const std::string bytes = "last words\x1b";
+  for (char c : bytes)
+    link->Transmit(static_cast<uint8_t>(c));
+  link->Drain(tm.Now() + pc::kSecond);
+  link.reset();
+  char buffer[64];
+  const ssize_t n = read(pty.master, buffer, sizeof buffer);
+  ASSERT_GT(n, 0);
+  EXPECT_EQ(std::string(buffer, static_cast<size_t>(n)), bytes);
+}
+
 // A pty cannot pause its far end: the link holds what arrives while the program's RTS is low.
 TEST_F(SerialDeviceLinkTest, ReceivedBytesWaitWhileThePcHoldsRtsLow) {
   auto link = OpenLink(pty.path);

@@ -1,15 +1,20 @@
 // The built vekmon on a real terminal: tmux runs it, send-keys types as a person does, and
 // capture-pane reads the screen. Against the default simulated board and against vekboard on
 // a pseudo terminal.
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -213,6 +218,96 @@ TEST_F(VekmonE2eTest, SavesExactlyAfterABurstDuringTheNamePromptThroughVekboard)
   Key("F10");
   EXPECT_TRUE(WaitForText("EXIT=0")) << Screen();
 }
+
+// The far end of a pseudo terminal played by the test: it answers every ESC with BEL, as the
+// board does, and keeps every byte it reads, also those that arrive after the program closed
+// its side.
+class PtyFarEnd {
+ public:
+  PtyFarEnd() {
+    int slave = -1;
+    char name[64];
+    if (openpty(&master_, &slave, name, nullptr, nullptr) != 0) return;
+    close(slave);
+    device_ = name;
+    reader_ = std::thread([this] { Read(); });
+  }
+  ~PtyFarEnd() {
+    stop_ = true;
+    if (reader_.joinable()) reader_.join();
+    if (master_ >= 0) close(master_);
+  }
+  const std::string& device() const { return device_; }
+  std::string Bytes() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return bytes_;
+  }
+
+ private:
+  void Read() {
+    while (!stop_) {
+      pollfd fd{master_, POLLIN, 0};
+      if (poll(&fd, 1, 10) <= 0) continue;
+      char buffer[256];
+      const ssize_t n = read(master_, buffer, sizeof buffer);
+      if (n <= 0) {  // EIO while no program holds the other side
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        continue;
+      }
+      std::lock_guard<std::mutex> lock(mutex_);
+      for (ssize_t i = 0; i < n; ++i) {
+        bytes_ += buffer[i];
+        if (buffer[i] == '\x1b') (void)!write(master_, "\a", 1);
+      }
+    }
+  }
+
+  int master_ = -1;
+  std::string device_;
+  std::thread reader_;
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::string bytes_;
+};
+
+// F10 sends ESC as the last thing the program does; it must reach the board before the
+// program is gone, at a slow rate as at a fast one.
+class LastByteTest : public VekmonE2eTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LastByteTest, TheEscOfF10IsTheLastByteTheBoardReads) {
+  PtyFarEnd board;
+  ASSERT_FALSE(board.device().empty());
+  std::ifstream in(BinDir() + "/../share/vek/vek.cfg", std::ios::binary);
+  std::string setup((std::istreambuf_iterator<char>(in)), {});
+  const std::string baud = std::to_string(GetParam());
+  const size_t at = setup.find("\r\n4800\r\n");
+  ASSERT_NE(at, std::string::npos) << "no rate of 4800 in the shipped vek.cfg";
+  setup.replace(at + 2, 4, baud);
+  // No CASIN/CASOUT patch: this far end only answers ESC.
+  const size_t patch = setup.find("0:nein  1:ja\r\n1\r\n");
+  ASSERT_NE(patch, std::string::npos);
+  setup[patch + std::strlen("0:nein  1:ja\r\n")] = '0';
+  std::ofstream(dir_ + "/vek.cfg", std::ios::binary) << setup;
+
+  StartVekmon("--com1=" + board.device());
+  ASSERT_TRUE(WaitForText("F10")) << Screen();
+  Key("Enter");
+  ASSERT_TRUE(WaitForText("COM1 mit " + baud + " Baud")) << Screen();
+  // Typed keys go out once the line has been quiet for a second.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  Type("H");
+  ASSERT_TRUE(TmuxSession::WaitFor([&] { return board.Bytes().ends_with("H"); }, 5))
+      << Screen() << "\nthe board read: " << ::testing::PrintToString(board.Bytes());
+  Key("F10");
+  ASSERT_TRUE(WaitForText("EXIT=0")) << Screen();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const std::string bytes = board.Bytes();
+  ASSERT_GE(bytes.size(), 2u);
+  EXPECT_EQ(bytes.substr(bytes.size() - 2), "H\x1b");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, LastByteTest, ::testing::Values(300, 9600),
+                         [](const auto& info) { return std::to_string(info.param) + "Baud"; });
 
 // --- The screens of the function keys, in both languages ------------------------------------
 
