@@ -149,6 +149,7 @@ TEST(Drawing, EachWriterHidesThePointerOnceAndShowsItAgain) {
   MouseHide(f.tk);
   PutText(f.tk, 0x07, 0, 0, "x");
   EXPECT_FALSE(f.tm->mouse().CursorVisible()) << "a hidden pointer stays hidden";
+  f.tm->SetVector(0x33, driver);  // the watch goes before `calls` does
 }
 
 TEST(CentreColumn, CentresOnTheWholeWidth) {
