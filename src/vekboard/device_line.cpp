@@ -59,11 +59,16 @@ void DeviceLine::Attach(board::Board& board) {
   WatchModemLines();
 }
 
-// TIOCMIWAIT would block the loop; a short period is fine for lines that change by hand.
+// TIOCMIWAIT would block the loop; a short period is fine for lines that change by hand. A
+// device without modem lines (a pseudo terminal, such as one end of a socat pair) reads as a
+// PC that holds DTR and RTS up, so the board talks on it.
 void DeviceLine::WatchModemLines() {
   int status = 0;
-  if (ioctl(fd_, TIOCMGET, &status) == 0)
-    board_->SetPcLines({.dtr = bool(status & TIOCM_DSR), .rts = bool(status & TIOCM_CTS)});
+  if (ioctl(fd_, TIOCMGET, &status) != 0) {
+    board_->SetPcLines({.dtr = true, .rts = true});
+    return;
+  }
+  board_->SetPcLines({.dtr = bool(status & TIOCM_DSR), .rts = bool(status & TIOCM_CTS)});
   watch_ = scheduler_.Schedule(clock_.Now() + kModemWatch, [this] { WatchModemLines(); });
 }
 

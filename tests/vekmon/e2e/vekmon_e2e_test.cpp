@@ -1,6 +1,6 @@
 // The built vekmon on a real terminal: tmux runs it, send-keys types as a person does, and
-// capture-pane reads the screen. Against the default simulated board and against vekboard on
-// a pseudo terminal.
+// capture-pane reads the screen. Against the default simulated board, against vekboard on a
+// pseudo terminal, and against vekboard behind ser2net.
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -8,18 +8,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
 #include "board/board_memory.h"
+#include "board/hex_file.h"
 #include "board/intel_hex.h"
+#include "support/child_process.h"
 #include "support/program_paths.h"
 #include "support/tmux_session.h"
 #include "support/vekboard_process.h"
@@ -27,9 +31,25 @@
 namespace {
 
 using host::testing::ShellQuote;
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// What SAVE of 0100-013F writes from the board's memory at power-up.
+std::string PowerUpSave() {
+  board::BoardMemory memory{};
+  board::PowerUpMemory(memory);
+  std::string expected;
+  for (const std::string& record : board::HexDataRecords(memory, 0x0100, 0x013F))
+    expected += record + "\r\n";
+  return expected + std::string(board::kHexEndRecord) + "\r\n";
+}
 using host::testing::TmuxSession;
 
 using vek::testing::BinDir;
+using vek::testing::ChildProcess;
 
 class VekmonE2eTest : public ::testing::Test {
  protected:
@@ -107,7 +127,8 @@ class VekmonE2eTest : public ::testing::Test {
     Type(last + "\r");
     ASSERT_TRUE(WaitForText("Speichern in PC-Datei:")) << Screen();
   }
-  void SaveAndLoadBack();
+  // Ends with F10 unless `quit` is false.
+  void SaveAndLoadBack(bool quit = true);
 
   TmuxSession tmux_;
   std::string dir_;
@@ -137,7 +158,7 @@ TEST_F(VekmonE2eTest, TalksToVekboardOnAPseudoTerminal) {
 
 // SAVE of 0100-013F into a file, the memory cleared, and the file loaded back, as a user types
 // it.
-void VekmonE2eTest::SaveAndLoadBack() {
+void VekmonE2eTest::SaveAndLoadBack(bool quit) {
   AskToSave("0100", "013F");
   Type("DEMO.HEX\r");
   ASSERT_TRUE(TmuxSession::WaitFor([&] {
@@ -169,6 +190,7 @@ void VekmonE2eTest::SaveAndLoadBack() {
   Key("F3");
   Type("D 0100 010F\r");
   EXPECT_TRUE(WaitForText("0100  BE 20 01 B4")) << Screen();
+  if (!quit) return;
   Key("F10");
   EXPECT_TRUE(WaitForText("EXIT=0"));
 }
@@ -207,14 +229,7 @@ TEST_F(VekmonE2eTest, SavesExactlyAfterABurstDuringTheNamePromptThroughVekboard)
   Type("D 0100 010F\r");
   EXPECT_TRUE(WaitForText("0100  BE 20 01 B4")) << Screen();
 
-  board::BoardMemory memory{};
-  board::PowerUpMemory(memory);
-  std::string expected;
-  for (const std::string& record : board::HexDataRecords(memory, 0x0100, 0x013F))
-    expected += record + "\r\n";
-  expected += std::string(board::kHexEndRecord) + "\r\n";
-  std::ifstream in(dir_ + "/BURST.HEX", std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), expected);
+  EXPECT_EQ(ReadFile(dir_ + "/BURST.HEX"), PowerUpSave());
   Key("F10");
   EXPECT_TRUE(WaitForText("EXIT=0")) << Screen();
 }
@@ -308,6 +323,106 @@ TEST_P(LastByteTest, TheEscOfF10IsTheLastByteTheBoardReads) {
 
 INSTANTIATE_TEST_SUITE_P(Rates, LastByteTest, ::testing::Values(300, 9600),
                          [](const auto& info) { return std::to_string(info.param) + "Baud"; });
+
+// --- A lab's board behind ser2net --------------------------------------------------------
+//
+// vekboard on one end of a socat pseudo-terminal pair stands in for a board on a cable;
+// ser2net serves the other end on 127.0.0.1, as a lab machine serves its boards. vekmon
+// saves and loads through it byte for byte, and finds the server again after a restart.
+
+struct Ser2netMode {
+  const char* name;
+  const char* accepter;   // ser2net's accepter before its address
+  const char* urlSuffix;  // what the COM setting adds after host:port
+  friend void PrintTo(const Ser2netMode& mode, std::ostream* out) { *out << mode.name; }
+};
+
+class Ser2netE2eTest : public VekmonE2eTest, public ::testing::WithParamInterface<Ser2netMode> {
+ protected:
+  void SetUp() override {
+    VekmonE2eTest::SetUp();
+    if (IsSkipped()) return;
+    for (const char* program : {"socat", "ser2net"})
+      if (!ChildProcess::Available(program)) GTEST_SKIP() << program << " is not installed";
+    if (!vek::testing::VekboardProcess::Built()) GTEST_SKIP() << "vekboard is not built";
+    cable_ = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"socat", "pty,raw,echo=0,link=" + dir_ + "/board",
+                                 "pty,raw,echo=0,link=" + dir_ + "/line"},
+        dir_ + "/socat.log");
+    ASSERT_TRUE(TmuxSession::WaitFor([&] {
+      return std::filesystem::exists(dir_ + "/board") && std::filesystem::exists(dir_ + "/line");
+    })) << ReadFile(dir_ + "/socat.log");
+    board_ = std::make_unique<vek::testing::VekboardProcess>(
+        std::vector<std::string>{"--device", dir_ + "/board", "--dump", dir_ + "/memory.hex"});
+    ASSERT_EQ(board_->address(), dir_ + "/board");
+    port_ = vek::testing::FreeLoopbackPort();
+    std::ofstream(dir_ + "/ser2net.yaml")
+        << "connection: &board1\n"
+        << "  accepter: " << GetParam().accepter << ",tcp,127.0.0.1," << port_ << "\n"
+        << "  connector: serialdev," << dir_ << "/line,4800n81,local\n"
+        << "  options:\n"
+        << "    kickolduser: true\n";
+    StartSer2net();
+  }
+  void TearDown() override {
+    server_.reset();
+    board_.reset();
+    cable_.reset();
+    VekmonE2eTest::TearDown();
+  }
+  void StartSer2net() {
+    server_ = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"ser2net", "-n", "-u", "-c", dir_ + "/ser2net.yaml", "-P",
+                                 dir_ + "/ser2net.pid"},
+        dir_ + "/ser2net.log");
+    ASSERT_TRUE(vek::testing::WaitForListener(port_)) << ReadFile(dir_ + "/ser2net.log");
+  }
+  std::string Url() const {
+    return "rfc2217://127.0.0.1:" + std::to_string(port_) + GetParam().urlSuffix;
+  }
+
+  std::unique_ptr<ChildProcess> cable_;
+  std::unique_ptr<vek::testing::VekboardProcess> board_;
+  std::unique_ptr<ChildProcess> server_;
+  int port_ = 0;
+};
+
+TEST_P(Ser2netE2eTest, SavesLoadsAndReconnectsThroughSer2net) {
+  StartVekmon("--com1=" + Url());
+  ReachGreeting();
+  SaveAndLoadBack(false);
+  EXPECT_EQ(ReadFile(dir_ + "/DEMO.HEX"), PowerUpSave());
+
+  // The lab machine's server goes away and comes back; the monitor finds it by itself.
+  server_->Stop();
+  EXPECT_TRUE(WaitForText("connection lost")) << Screen();
+  StartSer2net();
+  EXPECT_TRUE(WaitForText("connected again")) << Screen();
+  Key("F3");
+  Type("D 0100 010F\r");
+  EXPECT_TRUE(WaitForText("0100  BE 20 01 B4")) << Screen();
+  Key("F10");
+  EXPECT_TRUE(WaitForText("EXIT=0")) << Screen();
+
+  // The board's memory after the LOAD is its memory at power-up again, every byte of it, with
+  // the monitor's CASIN/CASOUT patch at FC87.
+  ASSERT_EQ(board_->Stop(), 0);
+  board::BoardMemory expected{};
+  board::PowerUpMemory(expected);
+  const uint8_t patch[] = {0x43, 0x00, 0xC3, 0x52, 0x00};
+  std::copy(std::begin(patch), std::end(patch), expected.begin() + 0xFC87);
+  board::BoardMemory loaded{};
+  ASSERT_EQ(board::LoadHexFile(dir_ + "/memory.hex", loaded), "");
+  for (size_t at = 0; at < loaded.size(); ++at)
+    ASSERT_EQ(loaded[at], expected[at]) << "at " << std::hex << at;
+}
+
+const Ser2netMode kSer2netModes[] = {
+    {"Telnet", "telnet", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Modes, Ser2netE2eTest, ::testing::ValuesIn(kSer2netModes),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // --- The screens of the function keys, in both languages ------------------------------------
 
