@@ -14,6 +14,7 @@
 #include "toolkit/mouse.h"
 #include "toolkit/screen_info.h"
 #include "toolkit/speaker.h"
+#include "toolkit/widget.h"
 
 namespace toolkit {
 
@@ -33,6 +34,7 @@ struct Toolkit {
   MouseState mouse{};
   int mouseShutdownId = -1;  // the exit list's entry for MouseShutdown, -1 none
   ClockWords clock{};
+  WidgetColours colours{};
   CursorStack cursors{};
   DirList dir{};
   FindRecord findRecord{};
