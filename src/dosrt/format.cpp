@@ -1,11 +1,16 @@
 #include "dosrt/format.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
 namespace dosrt {
 
 namespace {
+
+// A field is never wider than the longest line a program prints it on: a width or precision
+// from a language file ("%999999999d") would otherwise cost gigabytes and minutes.
+constexpr int kMaxFieldWidth = 255;
 
 struct Conversion {
   std::string flags;
@@ -34,12 +39,13 @@ int ReadCount(std::string_view f, size_t& at, ArgReader& args, bool& negative) {
     if (!arg || arg->kind() != Arg::Kind::Integer) return -1;
     const int value = static_cast<int16_t>(arg->integer());
     negative = value < 0;
-    return negative ? -value : value;
+    return std::min(negative ? -value : value, kMaxFieldWidth);
   }
   if (at >= f.size() || f[at] < '0' || f[at] > '9') return -1;
+  // Every digit is read, but the value stops growing at the bound, so it cannot overflow.
   int value = 0;
   while (at < f.size() && f[at] >= '0' && f[at] <= '9')
-    value = value * 10 + (f[at++] - '0');
+    value = std::min(value * 10 + (f[at++] - '0'), kMaxFieldWidth);
   return value;
 }
 

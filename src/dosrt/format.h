@@ -36,7 +36,7 @@ class Arg {
 };
 
 // %d %i %u %x %X %o %c %s %e %f %g %% with flags (- + space # 0), width and precision (also
-// as *), and the h and l size prefixes.
+// as *; both at most 255), and the h and l size prefixes.
 std::string Format(std::string_view format, std::initializer_list<Arg> args);
 
 template <class... A>

@@ -100,4 +100,23 @@ long CriticalErrors::Attempt(const std::function<long()>& call, const CriticalPl
   }
 }
 
+long CriticalErrors::ReportOnce(long result, const CriticalPlace& place, uint16_t& dosError) {
+  if (result >= 0) return result;
+  const int code = CriticalCodeForErrno(static_cast<int>(-result), place.write);
+  if (code < 0) {
+    dosError = DosErrorForErrno(static_cast<int>(-result));
+    return -1;
+  }
+  switch (Raise(place, static_cast<uint16_t>(code), dosError)) {
+    case Answer::Ignore:
+      return 0;
+    case Answer::Retry:
+      dosError = kDosFailOnInt24;
+      return -1;
+    case Answer::Fail:
+      return -1;
+  }
+  return -1;
+}
+
 }  // namespace pc

@@ -41,6 +41,9 @@ class CriticalErrors {
   long Attempt(const std::function<long()>& call, const CriticalPlace& place, uint16_t& dosError,
                long ignoredResult = 0);
 
+  // A host result that cannot be tried again (a close): as Attempt, but "retry" fails too.
+  long ReportOnce(long result, const CriticalPlace& place, uint16_t& dosError);
+
   // The int 24h calls so far (tests and the watchdog of a handler that always retries).
   uint64_t raised() const { return raised_; }
 

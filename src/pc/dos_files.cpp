@@ -189,8 +189,14 @@ void DosFileSystem::Open(Regs& r) {
 void DosFileSystem::Close(Regs& r) {
   Handle* h = HandleFor(r.bx);
   if (!h) return Fail(r, kDosInvalidHandle);
-  if (h->kind == Kind::File) io_.Close(h->fd);
+  const Handle closing = *h;
   *h = Handle{};
+  if (closing.kind != Kind::File) return Succeed(r);
+  // The handle is gone either way; a close that lost data on the way to the disk is an error
+  // of the call, through int 24h when it is a disk fault.
+  const CriticalPlace place{closing.drive, closing.canWrite, kAreaData, nullptr};
+  uint16_t error = 0;
+  if (critical_.ReportOnce(io_.Close(closing.fd), place, error) < 0) return Fail(r, error);
   Succeed(r);
 }
 
@@ -239,14 +245,7 @@ void DosFileSystem::Write(Regs& r) {
             place, error, 0);
         break;
       }
-      long done = 0;
-      while (done < r.cx) {
-        const long part = critical_.Attempt(
-            [&] { return io_.Write(fd, buffer + done, r.cx - done); }, place, error, r.cx - done);
-        if (part <= 0) break;
-        done += part;
-      }
-      n = done < r.cx && error ? -1 : done;
+      n = WriteFile(fd, buffer, r.cx, place, error);
       break;
     }
     case Kind::Console:
@@ -261,6 +260,20 @@ void DosFileSystem::Write(Regs& r) {
   if (n < 0) return Fail(r, error);
   r.ax = static_cast<uint16_t>(n);
   Succeed(r);
+}
+
+// The first host write meets an error through int 24h. Once some bytes are in, a later failure
+// (the disk filled up) ends the call with the count written: a short write, as DOS reports it.
+long DosFileSystem::WriteFile(int fd, const uint8_t* buffer, uint16_t count,
+                              const CriticalPlace& place, uint16_t& error) {
+  long done = critical_.Attempt([&] { return io_.Write(fd, buffer, count); }, place, error, count);
+  if (done <= 0) return done;
+  while (done < count) {
+    const long part = io_.Write(fd, buffer + done, count - done);
+    if (part <= 0) break;
+    done += part;
+  }
+  return done;
 }
 
 void DosFileSystem::Seek(Regs& r) {

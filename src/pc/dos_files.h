@@ -88,6 +88,8 @@ class DosFileSystem {
   void Rename(Regs& r);
   void Attributes(Regs& r);
   uint16_t OpenHandle(const char* name, int flags, bool read, bool write, uint16_t& handle);
+  long WriteFile(int fd, const uint8_t* buffer, uint16_t count, const CriticalPlace& place,
+                 uint16_t& error);
   int FreeHandle() const;
   Handle* HandleFor(uint16_t number);
   // Drives and directories (dos_directories.cpp).

@@ -44,5 +44,22 @@ TEST(Format, AConversionWithoutAnArgumentPrintsNothing) {
     EXPECT_EQ(c.got, c.want);
 }
 
+// A language file's text can ask for any width; no field is wider than 255 characters, and
+// digits beyond any integer's range neither overflow nor wrap round to a small width.
+TEST(Format, WidthAndPrecisionStopAtTheLongestLine) {
+  const struct {
+    std::string got;
+    size_t size;
+  } cases[] = {
+      {Sprintf("%1000d", 5), 255},         {Sprintf("%-999999999d|", 5), 256},
+      {Sprintf("%4294967301d", 5), 255},   {Sprintf("%99999999999999999999999s", "x"), 255},
+      {Sprintf("%.999999999f", 1.5), 257}, {Sprintf("%.4294967297d", 5), 255},
+      {Sprintf("%*d", 30000, 5), 255},     {Sprintf("%*d", -32768, 5), 255},
+      {Sprintf("%.*d", 32767, 5), 255},    {Sprintf("%255d", 5), 255},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(c.got.size(), c.size) << c.got.substr(0, 20);
+}
+
 }  // namespace
 }  // namespace dosrt

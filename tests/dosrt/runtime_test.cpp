@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "pc/dos_fixture.h"
+#include "support/failing_file_io.h"
 
 namespace dosrt {
 namespace {
@@ -20,11 +21,6 @@ class RecordingInterpreter : public pc::CommandInterpreter {
   std::vector<std::string> lines;
   std::vector<std::string> directories;
   int status = 0;
-};
-
-class FailingWrites : public pc::PosixFileIo {
- public:
-  ssize_t Write(int, const void*, size_t) override { return -EIO; }
 };
 
 TEST(Runtime, SystemRunsTheLineInTheCurrentDirectoryAndReturnsItsStatus) {
@@ -44,7 +40,9 @@ TEST(Runtime, SystemRunsTheLineInTheCurrentDirectoryAndReturnsItsStatus) {
 }
 
 TEST(Runtime, ACriticalErrorHandlerCanReturnToTheProgramWithItsOwnError) {
-  FailingWrites io;
+  pc::FailingFileIo io;
+  io.error = EIO;
+  io.failures = 1000;
   pc::DosFixture dos(&io);
   Runtime rt(dos.tm.machine());
   std::vector<uint16_t> codes;

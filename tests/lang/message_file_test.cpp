@@ -19,15 +19,15 @@ std::set<int> PrinterErrorStatuses() {
 }
 
 // The numbers the monitor looks up, printer statuses aside.
-constexpr int kUsedNumbers[] = {2,     3,     15,    103,   160,   301,   2001,  2004,  1007,
-                                1008,  1009,  10008, 10100, 10101, 10102, 10103, 10104, 10105,
-                                10106, 10107, 10109, 10110, 10111, 10112, 10113, 10114, 10200,
-                                10201, 10202, 10203, 10204, 10205, 10210, 10211, 10212, 10213,
-                                10214, 10215, 10216, 10220, 10221, 10222, 10223, 10300, 10301,
-                                10302, 10303, 10304, 10305, 10310, 10400, 10401, 20001, 30000};
+constexpr int kUsedNumbers[] = {
+    2,     3,     15,    29,    103,   160,   301,   2001,  2004,  1007,  1008,
+    1009,  10008, 10100, 10101, 10102, 10103, 10104, 10105, 10106, 10107, 10109,
+    10110, 10111, 10112, 10113, 10114, 10200, 10201, 10202, 10203, 10204, 10205,
+    10210, 10211, 10212, 10213, 10214, 10215, 10216, 10220, 10221, 10222, 10223,
+    10300, 10301, 10302, 10303, 10304, 10305, 10310, 10400, 10401, 20001, 30000};
 
 // Shown centred in the 71-column message box: longer texts start left of its edge.
-constexpr int kBoxNumbers[] = {2, 3, 15, 103, 160, 301, 2001, 2004, 1007, 1008, 1009};
+constexpr int kBoxNumbers[] = {2, 3, 15, 29, 103, 160, 301, 2001, 2004, 1007, 1008, 1009};
 constexpr size_t kBoxTextMax = 68;
 // MessageText holds 79 characters with the line end; a longer text loses a character.
 constexpr size_t kTextMax = 78;

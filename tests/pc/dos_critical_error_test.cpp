@@ -6,23 +6,10 @@
 
 #include "pc/dos_fixture.h"
 #include "pc/printer.h"
+#include "support/failing_file_io.h"
 
 namespace pc {
 namespace {
-
-// The real file system, with writes that fail with an errno of the test's choosing.
-class FailingWrites : public PosixFileIo {
- public:
-  ssize_t Write(int fd, const void* buffer, size_t count) override {
-    if (failures > 0) {
-      --failures;
-      return -error;
-    }
-    return PosixFileIo::Write(fd, buffer, count);
-  }
-  int error = EROFS;
-  int failures = 0;
-};
 
 struct Call24 {
   uint16_t ax;
@@ -44,7 +31,7 @@ class DosCritical : public ::testing::Test {
     EXPECT_TRUE(created.ok);
     return created.ax;
   }
-  FailingWrites io;
+  FailingFileIo io;
   DosFixture dos;
   std::vector<Call24> calls;
   uint8_t answer = kCriticalFail;
@@ -99,6 +86,36 @@ TEST_F(DosCritical, TheAnswerDecidesWhatTheCallReturns) {
     EXPECT_EQ(r.ax, c.ax) << int(c.answer);
     EXPECT_EQ(dos.root.Read("OUT.BIN"), c.file) << int(c.answer);
   }
+}
+
+// DOS reports a disk that fills up in the middle of a write as a short count; the next write,
+// with no room at all, is a write fault.
+TEST_F(DosCritical, ADiskThatFillsUpGivesAShortWriteThenAWriteFault) {
+  const uint16_t handle = OpenForWrite();
+  io.spaceLeft = 3;
+  const DosResult shortWrite = dos.Write(handle, "abcdef");
+  EXPECT_TRUE(shortWrite.ok);
+  EXPECT_EQ(shortWrite.ax, 3);
+  EXPECT_TRUE(calls.empty());
+  const DosResult full = dos.Write(handle, "def");
+  EXPECT_FALSE(full.ok);
+  EXPECT_EQ(full.ax, kDosFailOnInt24);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].di, kCriticalWriteFault);
+  EXPECT_TRUE(dos.Close(handle).ok);
+  EXPECT_EQ(dos.root.Read("OUT.BIN"), "abc");
+}
+
+TEST_F(DosCritical, AFailedCloseIsAnErrorAndTheHandleIsFree) {
+  const uint16_t handle = OpenForWrite();
+  EXPECT_TRUE(dos.Write(handle, "data").ok);
+  io.closeError = EIO;
+  const DosResult closed = dos.Close(handle);
+  EXPECT_FALSE(closed.ok);
+  EXPECT_EQ(closed.ax, kDosFailOnInt24);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].di, kCriticalWriteFault);
+  EXPECT_EQ(dos.Close(handle).ax, kDosInvalidHandle);
 }
 
 TEST_F(DosCritical, WithoutAProgramHandlerTheDefaultFailsTheCall) {

@@ -26,7 +26,7 @@ bool VekboardProcess::Built() {
   return std::filesystem::exists(ProgramPath());
 }
 
-VekboardProcess::VekboardProcess(std::vector<std::string> args) {
+VekboardProcess::VekboardProcess(std::vector<std::string> args, const std::string& logPath) {
   int out[2];
   if (pipe(out) != 0) return;
   const std::string program = ProgramPath();
@@ -39,7 +39,9 @@ VekboardProcess::VekboardProcess(std::vector<std::string> args) {
     dup2(out[1], STDOUT_FILENO);
     const int null = open("/dev/null", O_RDWR);
     dup2(null, STDIN_FILENO);
-    dup2(null, STDERR_FILENO);
+    const int log =
+        logPath.empty() ? null : open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(log >= 0 ? log : null, STDERR_FILENO);
     execv(program.c_str(), argv.data());
     _exit(127);
   }

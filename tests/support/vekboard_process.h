@@ -11,7 +11,8 @@ namespace vek::testing {
 
 class VekboardProcess {
  public:
-  explicit VekboardProcess(std::vector<std::string> args);
+  // `logPath`: where the board's event log (its standard error) goes; none when empty.
+  explicit VekboardProcess(std::vector<std::string> args, const std::string& logPath = "");
   ~VekboardProcess();
   VekboardProcess(const VekboardProcess&) = delete;
   VekboardProcess& operator=(const VekboardProcess&) = delete;

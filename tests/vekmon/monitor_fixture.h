@@ -12,6 +12,7 @@
 #include "console/console.h"
 #include "pc/dos_drives.h"
 #include "pc/dos_files.h"
+#include "support/failing_file_io.h"
 #include "support/test_machine.h"
 #include "vekmon/terminal/monitor.h"
 
@@ -24,7 +25,7 @@ class MonitorFixture {
     dir_ = mkdtemp(pattern);
     drives_.Map(pc::kDriveC, dir_);
     drives_.StartIn(dir_);
-    files_ = std::make_unique<pc::DosFileSystem>(tm.machine(), drives_);
+    files_ = std::make_unique<pc::DosFileSystem>(tm.machine(), drives_, &io);
     files_->Install();
     m.setup = MonitorSetup{};
     std::snprintf(m.start.StartDirectory, kPathSize, "C:\\");
@@ -49,6 +50,8 @@ class MonitorFixture {
     std::snprintf(m.start.messagePath, kPathSize, "C:\\deutsch\\deutsch.msg");
   }
 
+  // The drives' file system: the real one until a test makes its writes or closes fail.
+  pc::FailingFileIo io;
   pc::TestMachine tm;
   console::Console con{tm.machine()};
   Monitor m{tm.machine(), con};

@@ -69,8 +69,17 @@ int CaptureByte(Monitor& m, dosrt::Stream& file, uint8_t b, int column, uint16_t
     ShowRecordCount(m, column, ++records);
     t.TransferState = 2;
   }
-  if (t.TransferState == 2 && b != 13) file.Putc(b);
+  if (t.TransferState == 2 && b != 13 && file.Putc(b) == dosrt::kEof) return kMsgFileNotWritten;
   return -1;
+}
+
+// Closes the file and shows what went wrong. A file that did not reach the disk whole is a
+// failed capture, whatever else ended it: the board is then told to stop.
+int16_t EndCapture(Monitor& m, dosrt::Stream& file, int16_t result) {
+  const bool failed = file.Error();
+  if (file.Close() != 0 || failed) result = kMsgFileNotWritten;
+  if (result != 0) ShowMessageBox(m, result);
+  return result;
 }
 
 }  // namespace
@@ -137,21 +146,13 @@ int16_t CaptureHexFile(Monitor& m) {
     int b;
     while (m.ticks.WaitTicks != 0 && (b = TakeRxByte(m.machine, m.port, m.rx)) >= 0) {
       const int result = CaptureByte(m, *file, static_cast<uint8_t>(b), column, records);
-      if (result >= 0) {
-        file->Close();
-        if (result != 0) ShowMessageBox(m, static_cast<int16_t>(result));
-        return static_cast<int16_t>(result);
-      }
+      if (result >= 0) return EndCapture(m, *file, static_cast<int16_t>(result));
     }
   }
-  file->Close();
-  if (m.ticks.WaitTicks == 0) {
-    ShowMessageBox(m, 2001);
-    return 2001;
-  }
+  const int16_t result = EndCapture(m, *file, m.ticks.WaitTicks == 0 ? 2001 : 0);
   // ESC: the board is told to stop too, so its dump does not flood the screen.
-  SendEsc(m);
-  return 0;
+  if (result == 0) SendEsc(m);
+  return result;
 }
 
 void RunCapture(Monitor& m) {

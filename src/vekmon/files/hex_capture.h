@@ -8,6 +8,10 @@
 
 namespace vekmon {
 
+// The capture's result (and message) when the file could not be written whole: a full disk,
+// a write or a close that failed.
+constexpr int16_t kMsgFileNotWritten = 29;
+
 // Asks for the PC file name at `column` of the current row; 0 with TransferFileName valid,
 // 27 on ESC.
 int16_t PromptFileName(Monitor& m, int column);

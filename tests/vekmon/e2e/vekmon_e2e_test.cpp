@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -60,6 +61,8 @@ class VekmonE2eTest : public ::testing::Test {
     dir_ = mkdtemp(pattern);
   }
   void TearDown() override {
+    tmux_.Tmux("kill-server");
+    if (mounted_) ::umount2(dir_.c_str(), MNT_DETACH);
     if (!dir_.empty()) std::filesystem::remove_all(dir_);
   }
 
@@ -132,6 +135,7 @@ class VekmonE2eTest : public ::testing::Test {
 
   TmuxSession tmux_;
   std::string dir_;
+  bool mounted_ = false;
 };
 
 TEST_F(VekmonE2eTest, TalksToTheSimulatedBoard) {
@@ -143,7 +147,7 @@ TEST_F(VekmonE2eTest, TalksToTheSimulatedBoard) {
 // vekboard on a pseudo terminal; its first line of output names the device.
 class Vekboard : public vek::testing::VekboardProcess {
  public:
-  Vekboard() : VekboardProcess({"--pty"}) {}
+  explicit Vekboard(const std::string& logPath = "") : VekboardProcess({"--pty"}, logPath) {}
   const std::string& device() const { return address(); }
 };
 
@@ -423,6 +427,55 @@ const Ser2netMode kSer2netModes[] = {
 
 INSTANTIATE_TEST_SUITE_P(Modes, Ser2netE2eTest, ::testing::ValuesIn(kSer2netModes),
                          [](const auto& info) { return std::string(info.param.name); });
+// The lines of the board's event log that say it received an ESC.
+int EscapesLogged(const std::string& logPath) {
+  std::ifstream in(logPath);
+  int count = 0;
+  for (std::string line; std::getline(in, line);)
+    count += line.find("ESC") != std::string::npos;
+  return count;
+}
+
+// A SAVE onto a file system with no room left: the capture stops with its box, and after the
+// box the board gets the ESC that stops its save.
+TEST_F(VekmonE2eTest, ASaveOntoAFullFileSystemFailsAndStopsTheBoard) {
+  if (!vek::testing::VekboardProcess::Built()) GTEST_SKIP() << "vekboard is not built";
+  if (::mount("vekfull", dir_.c_str(), "tmpfs", 0, "size=64k") != 0)
+    GTEST_SKIP() << "mounting a small tmpfs is not allowed here";
+  mounted_ = true;
+  {
+    std::ofstream filler(dir_ + "/FILL.BIN", std::ios::binary);
+    const std::string block(4096, 'x');
+    for (int i = 0; i < 64 && filler.write(block.data(), block.size()); ++i) {
+    }
+  }
+  const std::string log =
+      std::filesystem::temp_directory_path() / ("vekboard-" + std::to_string(getpid()) + ".log");
+  Vekboard board(log);
+  ASSERT_EQ(board.device().rfind("/dev/pts/", 0), 0u) << board.device();
+  StartVekmon("--com1=" + board.device());
+  ReachGreeting();
+  // The start-up's ESC and the patch's are behind us once the prompt has stood a moment.
+  ASSERT_TRUE(WaitForCursorLine("KMD >")) << Screen();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  const int escapes = EscapesLogged(log);
+  Type("SAVE\r");
+  ASSERT_TRUE(WaitForText("VON:"));
+  Type("0100\r");
+  ASSERT_TRUE(WaitForText("BIS:"));
+  Type("01FF\r");
+  ASSERT_TRUE(WaitForText("Speichern in PC-Datei:")) << Screen();
+  Type("FULL.HEX\r");
+  ASSERT_TRUE(WaitForText("nicht vollst", 20)) << Screen();
+  EXPECT_EQ(EscapesLogged(log), escapes) << "the board is stopped only after the box";
+  Key("Escape");
+  EXPECT_TRUE(TmuxSession::WaitFor([&] { return EscapesLogged(log) == escapes + 1; }))
+      << ReadFile(log);
+  EXPECT_TRUE(WaitForCursorLine("KMD >")) << Screen();
+  Key("F10");
+  EXPECT_TRUE(WaitForText("EXIT=0")) << Screen();
+  std::filesystem::remove(log);
+}
 
 // --- The screens of the function keys, in both languages ------------------------------------
 

@@ -13,6 +13,7 @@ class HexTransferErrorsTest : public LinkedMonitor, public ::testing::Test {
   HexTransferErrorsTest() {
     UseMessages(
         "2 Datei nicht gefunden\r\n"
+        "29 Datei nicht geschrieben\r\n"
         "103 Datei kann nicht angelegt werden\r\n"
         "160 Platine nicht bereit\r\n"
         "301 keine HEX-Datei\r\n"
@@ -99,6 +100,75 @@ TEST_F(HexTransferErrorsTest, EscDuringTheCaptureStopsTheBoardAndKeepsTheFile) {
   EXPECT_EQ(result, 0);
   EXPECT_EQ(link.TransmittedText(), " \x1b");
   EXPECT_EQ(ReadHostFile("TEST.HEX"), ":0402000001020304F0\r\n");
+}
+
+// What the board sends after the space, and the file it makes: forty records and the end.
+std::string BoardRecords() {
+  std::string board = "\r\n";
+  for (int i = 0; i < 40; ++i)
+    board += ":0402000001020304F0\r\n";
+  return board + ":00000001FF\n\r";
+}
+std::string CapturedFile() {
+  std::string file;
+  for (int i = 0; i < 40; ++i)
+    file += ":0402000001020304F0\r\n";
+  return file + ":00000001FF\r\n";
+}
+
+struct WriteFailure {
+  const char* name;
+  long spaceLeft;
+  int writeError;
+  int closeError;
+  long kept;  // the bytes the file keeps; -1 for all
+};
+
+class CaptureWriteFailure : public HexTransferErrorsTest,
+                            public ::testing::WithParamInterface<WriteFailure> {};
+
+// A full disk, a failing write or a failing close ends the capture as a failed one with its
+// box; the file keeps what reached it.
+TEST_P(CaptureWriteFailure, FailsTheCaptureWithItsBox) {
+  const WriteFailure& c = GetParam();
+  const std::string board = BoardRecords();
+  link.SetResponder([&](uint8_t b) {
+    if (b == ' ') link.Inject(board);
+  });
+  io.spaceLeft = c.spaceLeft;
+  io.error = c.writeError;
+  io.failures = c.writeError ? 1000 : 0;
+  io.closeError = c.closeError;
+  bool boxShown = false;
+  tm->scheduler().Schedule(tm.Now() + 7 * pc::kSecond,
+                           [&] { boxShown = BoxShown("Datei nicht geschrieben"); });
+  EXPECT_EQ(Transfer(CaptureHexFile), kMsgFileNotWritten);
+  io = pc::FailingFileIo{};
+  EXPECT_TRUE(boxShown);
+  const std::string file = CapturedFile();
+  EXPECT_EQ(ReadHostFile("TEST.HEX"), c.kept < 0 ? file : file.substr(0, c.kept));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, CaptureWriteFailure,
+                         ::testing::Values(WriteFailure{"DiskFullDuringTheRecords", 100, 0, 0, 100},
+                                           WriteFailure{"DiskFullAtTheLastBytes", 848, 0, 0, 848},
+                                           WriteFailure{"WriteFault", -1, EIO, 0, 0},
+                                           WriteFailure{"CloseFails", -1, 0, EIO, -1}),
+                         [](const ::testing::TestParamInfo<WriteFailure>& info) {
+                           return info.param.name;
+                         });
+
+TEST_F(HexTransferErrorsTest, AFailedCaptureFileStopsTheBoard) {
+  link.SetResponder([&](uint8_t b) {
+    if (b == ' ') link.Inject("\r\n:0402000001020304F0\r\n:00000001FF\n\r");
+  });
+  io.closeError = EIO;
+  tm.TypeKeys({pc::keys::kEnter}, 1500 * pc::kMillisecond);
+  tm.TypeKeys({pc::keys::kEsc}, 8 * pc::kSecond);
+  tm.RunProgram([&] { RunCapture(m); }, 20 * pc::kSecond);
+  tm.RunFor(50 * pc::kMillisecond);
+  EXPECT_EQ(link.TransmittedText(), " \x1b");
+  EXPECT_EQ(m.term.TransferState, 0);
 }
 
 TEST_F(HexTransferErrorsTest, EscAtTheNamePromptCancels) {

@@ -112,5 +112,21 @@ TEST_F(SetupFileTest, WritingReportsAFileThatCannotBeCreated) {
   EXPECT_FALSE(WriteSetupFileChecked(f.m, f.m.setup, "vek.cfg"));
 }
 
+TEST_F(SetupFileTest, WritingReportsADiskThatIsFullOrFailsAtTheClose) {
+  const struct {
+    long spaceLeft;
+    int closeError;
+  } cases[] = {{0, 0}, {100, 0}, {-1, EIO}};
+  for (const auto& c : cases) {
+    f.io.spaceLeft = c.spaceLeft;
+    f.io.closeError = c.closeError;
+    bool written = true;
+    f.tm.RunProgram([&] { written = WriteSetupFileChecked(f.m, f.m.setup, "vek.cfg"); },
+                    pc::kSecond);
+    f.io = pc::FailingFileIo{};
+    EXPECT_FALSE(written) << c.spaceLeft << " " << c.closeError;
+  }
+}
+
 }  // namespace
 }  // namespace vekmon
