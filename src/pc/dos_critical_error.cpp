@@ -79,17 +79,22 @@ CriticalErrors::Answer CriticalErrors::Raise(const CriticalPlace& place, uint16_
   }
 }
 
+CriticalErrors::Answer CriticalErrors::Meet(long result, const CriticalPlace& place,
+                                            uint16_t& dosError) {
+  const int code = CriticalCodeForErrno(static_cast<int>(-result), place.write);
+  if (code < 0) {
+    dosError = DosErrorForErrno(static_cast<int>(-result));
+    return Answer::Fail;
+  }
+  return Raise(place, static_cast<uint16_t>(code), dosError);
+}
+
 long CriticalErrors::Attempt(const std::function<long()>& call, const CriticalPlace& place,
                              uint16_t& dosError, long ignoredResult) {
   for (;;) {
     const long result = call();
     if (result >= 0) return result;
-    const int code = CriticalCodeForErrno(static_cast<int>(-result), place.write);
-    if (code < 0) {
-      dosError = DosErrorForErrno(static_cast<int>(-result));
-      return -1;
-    }
-    switch (Raise(place, static_cast<uint16_t>(code), dosError)) {
+    switch (Meet(result, place, dosError)) {
       case Answer::Retry:
         continue;
       case Answer::Ignore:
@@ -102,12 +107,7 @@ long CriticalErrors::Attempt(const std::function<long()>& call, const CriticalPl
 
 long CriticalErrors::ReportOnce(long result, const CriticalPlace& place, uint16_t& dosError) {
   if (result >= 0) return result;
-  const int code = CriticalCodeForErrno(static_cast<int>(-result), place.write);
-  if (code < 0) {
-    dosError = DosErrorForErrno(static_cast<int>(-result));
-    return -1;
-  }
-  switch (Raise(place, static_cast<uint16_t>(code), dosError)) {
+  switch (Meet(result, place, dosError)) {
     case Answer::Ignore:
       return 0;
     case Answer::Retry:

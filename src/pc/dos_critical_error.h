@@ -48,6 +48,10 @@ class CriticalErrors {
   uint64_t raised() const { return raised_; }
 
  private:
+  // A failed host call (a negative errno): a plain DOS error (Fail, `dosError` set), or what
+  // the int 24h handler answers to a critical one.
+  Answer Meet(long result, const CriticalPlace& place, uint16_t& dosError);
+
   Machine& machine_;
   uint64_t raised_ = 0;
 };

@@ -459,12 +459,7 @@ TEST_F(VekmonE2eTest, ASaveOntoAFullFileSystemFailsAndStopsTheBoard) {
   ASSERT_TRUE(WaitForCursorLine("KMD >")) << Screen();
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   const int escapes = EscapesLogged(log);
-  Type("SAVE\r");
-  ASSERT_TRUE(WaitForText("VON:"));
-  Type("0100\r");
-  ASSERT_TRUE(WaitForText("BIS:"));
-  Type("01FF\r");
-  ASSERT_TRUE(WaitForText("Speichern in PC-Datei:")) << Screen();
+  ASSERT_NO_FATAL_FAILURE(AskToSave("0100", "01FF"));
   Type("FULL.HEX\r");
   ASSERT_TRUE(WaitForText("nicht vollst", 20)) << Screen();
   EXPECT_EQ(EscapesLogged(log), escapes) << "the board is stopped only after the box";
