@@ -23,7 +23,7 @@
 #include "pc/dos_files.h"
 #include "pc/key_words.h"
 #include "pc/machine.h"
-#include "pc/uart16550.h"
+#include "pc/com_port.h"
 #include "vekmon/files/setup_file.h"
 #include "vekmon/terminal/monitor.h"
 #include "vekmon/terminal/startup.h"
@@ -138,7 +138,7 @@ class TransferBench {
   pc::Machine machine_{std::make_unique<pc::VirtualClock>()};
   board::InProcessLink board_;
   CountingLink link_;
-  pc::Uart16550 uart_{machine_, 1};
+  pc::Uart16550 uart_{pc::ComPortWiring(machine_, 1)};
   std::string dir_;
   pc::DriveTable drives_;
   std::unique_ptr<pc::DosFileSystem> files_;

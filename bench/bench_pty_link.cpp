@@ -14,7 +14,7 @@
 #include "bench_support.h"
 #include "host/serial_device_link.h"
 #include "pc/machine.h"
-#include "pc/uart16550.h"
+#include "pc/com_port.h"
 #include "vekmon/serial/rx_buffer.h"
 #include "vekmon/serial/uart_driver.h"
 
@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
-  pc::Uart16550 uart(machine, 1);
+  pc::Uart16550 uart(pc::ComPortWiring(machine, 1));
   uart.AttachLink(link.get());
   const vekmon::SerialPortConfig port{vekmon::ComPortBase(machine, 1), 4};
   vekmon::RxBuffer rx;

@@ -11,7 +11,7 @@
 #include "monitor_harness.h"
 #include "pc/key_words.h"
 #include "pc/serial_link.h"
-#include "pc/uart16550.h"
+#include "pc/com_port.h"
 #include "vekmon/files/hex_capture.h"
 #include "vekmon/screens/monitor_screen.h"
 #include "vekmon/serial/tick_timer.h"
@@ -122,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::snprintf(m.start.messagePath, vekmon::kPathSize, "C:\\MESSAGES.MSG");
   std::snprintf(m.TransferFileName, vekmon::kPathSize, "%s", kCaptureName);
   InputLink link(harness.machine(), input);
-  pc::Uart16550 uart(harness.machine(), 1);
+  pc::Uart16550 uart(pc::ComPortWiring(harness.machine(), 1));
   uart.AttachLink(&link);
   SetUpLine(m);
 

@@ -1,7 +1,7 @@
 #include "board/transmitter.h"
 
 #include "board/line_rate.h"
-#include "pc/uart16550.h"
+#include "pc/serial_link.h"
 
 namespace board {
 

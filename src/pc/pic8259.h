@@ -77,4 +77,16 @@ class Pic8259Pair final : public IoDevice {
   Pic8259 slave_;
 };
 
+// One IRQ input of the pair, handed to a device that drives only that line (a UART).
+class IrqLine {
+ public:
+  IrqLine(Pic8259Pair& pic, int irq) : pic_(&pic), irq_(irq) {}
+  void Set(bool high) { pic_->SetLine(irq_, high); }
+  int irq() const { return irq_; }
+
+ private:
+  Pic8259Pair* pic_;
+  int irq_;
+};
+
 }  // namespace pc

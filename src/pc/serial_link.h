@@ -8,6 +8,9 @@
 
 namespace pc {
 
+// The PC's 1.8432 MHz serial clock divided by 16: the rate of divisor 1.
+constexpr uint32_t kUartBaseRate = 115200;
+
 struct LineFormat {
   uint32_t baud = 9600;  // 115200 / divisor; 0 when the divisor is 0
   uint8_t dataBits = 8;  // 5..8
@@ -15,6 +18,12 @@ struct LineFormat {
   uint8_t stopBits = 1;  // 1 or 2
   bool operator==(const LineFormat&) const = default;
 };
+
+// Bit times of one character in halves: start, data, parity and stop bits (1.5 stop bits
+// with 5 data bits and "2" stop bits). The baud does not matter.
+int64_t CharacterHalfBits(const LineFormat& format);
+// Time of one character at the format's baud; baud 0 is divisor 0, which counts as 65536.
+Nanos CharacterTime(const LineFormat& format);
 
 struct ModemOutputs {  // driven by the PC
   bool dtr = false;

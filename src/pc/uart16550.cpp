@@ -1,7 +1,6 @@
 #include "pc/uart16550.h"
 
-#include "pc/bios_data_area.h"
-#include "pc/machine.h"
+#include "pc/clock.h"
 
 namespace pc {
 
@@ -24,70 +23,58 @@ constexpr uint8_t kIirLine = 0x06;
 constexpr uint8_t kIirTimeout = 0x0C;
 constexpr uint8_t kIirFifoBits = 0xC0;
 
-// Bit times in halves: 1.5 stop bits with 5 data bits and "2" stop bits.
-int64_t HalfBits(int dataBits, bool parity, bool twoStop) {
-  const int halfStop = twoStop ? (dataBits == 5 ? 3 : 4) : 2;
-  return 2 * (1 + dataBits + (parity ? 1 : 0)) + halfStop;
+// The frame the line control register sets; the parity's kind does not change its length.
+LineFormat FrameOf(uint8_t lcr) {
+  return {.baud = 0,
+          .dataBits = static_cast<uint8_t>(5 + (lcr & 0x03)),
+          .parity = (lcr & 0x08) ? 'E' : 'N',
+          .stopBits = static_cast<uint8_t>((lcr & 0x04) ? 2 : 1)};
 }
 
 }  // namespace
 
 Nanos CharacterTime(uint32_t divisor, uint8_t lcr) {
   const int64_t d = divisor == 0 ? 65536 : divisor;
-  const int64_t halves = HalfBits(5 + (lcr & 0x03), lcr & 0x08, lcr & 0x04);
+  const int64_t halves = CharacterHalfBits(FrameOf(lcr));
   return halves * d * kSecond / (2 * kUartBaseRate);
 }
 
-Nanos CharacterTime(const LineFormat& format) {
-  const int64_t halves = HalfBits(format.dataBits, format.parity != 'N', format.stopBits == 2);
-  if (format.baud == 0) return halves * 65536 * kSecond / (2 * kUartBaseRate);
-  return halves * kSecond / (2 * static_cast<int64_t>(format.baud));
-}
+Uart16550::Uart16550(UartWiring wiring)
+    : clock_(wiring.clock),
+      scheduler_(wiring.scheduler),
+      bus_(wiring.bus),
+      irq_(wiring.irq),
+      base_(wiring.base),
+      onPresence_(std::move(wiring.onPresence)) {}
 
-Uart16550::Uart16550(Machine& machine, int com)
-    : Uart16550(machine, com, kComPorts[(com - 1) & 3].base, kComPorts[(com - 1) & 3].irq) {}
-
-Uart16550::Uart16550(Machine& machine, int com, uint16_t base, int irq)
-    : machine_(machine), com_(com), base_(base), irq_(irq) {}
-
+// The chip going away takes its interrupt with it: with OUT2 off UpdateInterrupt drops the
+// line as on any other change.
 Uart16550::~Uart16550() {
-  machine_.scheduler().Cancel(shiftEvent_);
-  machine_.scheduler().Cancel(timeoutEvent_);
-  if (lineHigh_) machine_.pic().SetLine(irq_, false);
+  scheduler_.Cancel(shiftEvent_);
+  scheduler_.Cancel(timeoutEvent_);
+  mcr_ = 0;
+  UpdateInterrupt();
   AttachLink(nullptr);
 }
 
 void Uart16550::AttachLink(SerialLink* link) {
   if (link == link_) return;
+  const bool wasPresent = link_ != nullptr;
   if (link_) {
     link_->Connect(nullptr);
-    machine_.io().Release(this);
+    bus_.Release(this);
   }
   link_ = link;
   refused_ = false;
   if (link_) {
-    machine_.io().Claim(base_, 8, this);
+    bus_.Claim(base_, 8, this);
     link_->Connect(this);
     sentFormat_ = Format();
     link_->SetLineFormat(sentFormat_);
     sentOutputs_ = Outputs();
     link_->SetModemOutputs(sentOutputs_);
   }
-  UpdateBiosTable();
-}
-
-// The BIOS lists the ports it found; the equipment word counts them in bits 9-11.
-void Uart16550::UpdateBiosTable() {
-  if (com_ < 1 || com_ > 4) return;
-  Memory& mem = machine_.memory();
-  mem.WriteWord(bda::kSegment, static_cast<uint16_t>(bda::kComBase + 2 * (com_ - 1)),
-                link_ ? base_ : 0);
-  int count = 0;
-  for (int i = 0; i < 4; ++i)
-    count += mem.ReadWord(bda::kSegment, static_cast<uint16_t>(bda::kComBase + 2 * i)) != 0;
-  const uint16_t equipment = mem.ReadWord(bda::kSegment, bda::kEquipment);
-  mem.WriteWord(bda::kSegment, bda::kEquipment,
-                static_cast<uint16_t>((equipment & ~0x0E00) | (count << 9)));
+  if (onPresence_ && wasPresent != (link_ != nullptr)) onPresence_(link_ != nullptr);
 }
 
 LineFormat Uart16550::Format() const {
@@ -287,8 +274,7 @@ void Uart16550::StartTransmitter() {
   shiftByte_ = tx_.front();
   tx_.pop_front();
   shifting_ = true;
-  shiftEvent_ =
-      machine_.scheduler().Schedule(machine_.Now() + CharacterTime(), [this] { EndOfCharacter(); });
+  shiftEvent_ = scheduler_.Schedule(clock_.Now() + CharacterTime(), [this] { EndOfCharacter(); });
   if (tx_.empty()) threPending_ = true;
 }
 
@@ -333,10 +319,10 @@ bool Uart16550::AcceptByte(uint8_t byte) {
 // The time-out indication comes when the FIFO holds data and nothing entered or left it for
 // four character times.
 void Uart16550::RestartTimeout() {
-  machine_.scheduler().Cancel(timeoutEvent_);
+  scheduler_.Cancel(timeoutEvent_);
   timeoutEvent_ = kNoEvent;
   if (!FifoEnabled() || rx_.empty()) return;
-  timeoutEvent_ = machine_.scheduler().Schedule(machine_.Now() + 4 * CharacterTime(), [this] {
+  timeoutEvent_ = scheduler_.Schedule(clock_.Now() + 4 * CharacterTime(), [this] {
     timeoutEvent_ = kNoEvent;
     timeoutPending_ = true;
     UpdateInterrupt();
@@ -408,10 +394,10 @@ void Uart16550::SendModemOutputs() {
 void Uart16550::UpdateInterrupt() {
   const bool line = !(InterruptSource() & kIirNone) && (mcr_ & kMcrOut2);
   if (line && lineHigh_ && rearm_) {
-    machine_.pic().SetLine(irq_, false);
-    machine_.pic().SetLine(irq_, true);
+    irq_.Set(false);
+    irq_.Set(true);
   } else if (line != lineHigh_) {
-    machine_.pic().SetLine(irq_, line);
+    irq_.Set(line);
   }
   lineHigh_ = line;
   rearm_ = false;

@@ -5,23 +5,17 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 
 #include "pc/io_bus.h"
+#include "pc/pic8259.h"
 #include "pc/scheduler.h"
 #include "pc/serial_link.h"
 #include "pc/time.h"
 
 namespace pc {
 
-class Machine;
-
-struct ComPortConfig {
-  uint16_t base;
-  int irq;
-};
-
-// COM1..COM4 at the addresses and IRQs of the PC BIOS.
-constexpr ComPortConfig kComPorts[4] = {{0x3F8, 4}, {0x2F8, 3}, {0x3E8, 4}, {0x2E8, 3}};
+class Clock;
 
 // Register offsets from the base.
 constexpr uint16_t kUartData = 0;  // RBR / THR, DLL with DLAB
@@ -33,37 +27,43 @@ constexpr uint16_t kUartLsr = 5;
 constexpr uint16_t kUartMsr = 6;
 constexpr uint16_t kUartScr = 7;
 
-// The 1.8432 MHz clock divided by 16: the rate of divisor 1.
-constexpr uint32_t kUartBaseRate = 115200;
-
 // Time of one character on the line: start bit, data bits, parity and stop bits. `divisor` 0
 // counts as 65536, as the 16-bit counter wraps.
 Nanos CharacterTime(uint32_t divisor, uint8_t lcr);
-// The same for a link's view of the line (its baud is 115200 / divisor).
-Nanos CharacterTime(const LineFormat& format);
+
+// What a UART is wired to: the chip at `base` on `bus`, interrupting on `irq`, its character
+// times events on `scheduler` at `clock`'s time. pc::ComPortWiring gives COM1..COM4 of a
+// machine.
+struct UartWiring {
+  Clock& clock;
+  Scheduler& scheduler;
+  IoBus& bus;
+  IrqLine irq;
+  uint16_t base;
+  // Called with true when a link makes the port exist, false when it goes.
+  std::function<void(bool present)> onPresence;
+};
 
 class Uart16550 final : public IoDevice, public SerialPort {
  public:
   static constexpr size_t kFifoSize = 16;
 
-  // COM `com` (1..4) at its standard base and IRQ, or at any base and IRQ. The machine must
-  // outlive the UART. The port stays absent until a link is attached.
-  Uart16550(Machine& machine, int com);
-  Uart16550(Machine& machine, int com, uint16_t base, int irq);
+  // Everything in `wiring` must outlive the UART. The port stays absent until a link is
+  // attached.
+  explicit Uart16550(UartWiring wiring);
   ~Uart16550() override;
   Uart16550(const Uart16550&) = delete;
   Uart16550& operator=(const Uart16550&) = delete;
 
-  // With a link the port exists: it answers its ports and its base is in the BIOS data area.
-  // nullptr removes the port again. The UART does not own the link. A byte the link offers
-  // while the receive FIFO is full is refused; RoomAvailable() follows from inside the register
-  // read that made room, and the link may offer the byte again from there.
+  // With a link the port exists: it answers its ports. nullptr removes the port again. The
+  // UART does not own the link. A byte the link offers while the receive FIFO is full is
+  // refused; RoomAvailable() follows from inside the register read that made room, and the
+  // link may offer the byte again from there.
   void AttachLink(SerialLink* link);
   SerialLink* link() const { return link_; }
 
   uint16_t base() const { return base_; }
-  int irq() const { return irq_; }
-  int com() const { return com_; }
+  int irq() const { return irq_.irq(); }
   LineFormat Format() const;
   // One character at the current divisor and line control.
   Nanos CharacterTime() const { return pc::CharacterTime(divisor_, lcr_); }
@@ -109,14 +109,15 @@ class Uart16550 final : public IoDevice, public SerialPort {
   void SendLineFormat();
   ModemOutputs Outputs() const;
   void SendModemOutputs();
-  void UpdateBiosTable();
   void UpdateInterrupt();
 
-  Machine& machine_;
-  int com_;
+  Clock& clock_;
+  Scheduler& scheduler_;
+  IoBus& bus_;
+  IrqLine irq_;
   uint16_t base_;
-  int irq_;
   SerialLink* link_ = nullptr;
+  std::function<void(bool)> onPresence_;
 
   uint16_t divisor_ = 12;  // left at 9600 8N1 as after the BIOS's start-up
   uint8_t lcr_ = 0x03;

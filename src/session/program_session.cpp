@@ -12,6 +12,7 @@
 #include "host/serial_link_factory.h"
 #include "pc/bios_printer.h"
 #include "pc/bios_serial.h"
+#include "pc/com_port.h"
 #include "pc/serial_shutdown.h"
 
 namespace session {
@@ -126,7 +127,7 @@ bool ProgramSession::Wire(const host::HostOptions& options, const char* argv0, s
       return false;
     }
     if (!result.link) continue;
-    auto uart = std::make_unique<pc::Uart16550>(m, com);
+    auto uart = std::make_unique<pc::Uart16550>(pc::ComPortWiring(m, com));
     uart->AttachLink(result.link.get());
     links_.push_back(std::move(result.link));
     uarts_.push_back(std::move(uart));

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "pc/uart16550.h"
+#include "pc/com_port.h"
 #include "support/test_machine.h"
 
 namespace board {
@@ -14,7 +14,7 @@ namespace {
 class InProcessLinkTest : public ::testing::Test {
  protected:
   InProcessLinkTest()
-      : link_(machine_->clock(), machine_->scheduler(), {}), uart_(machine_.machine(), 1) {
+      : link_(machine_->clock(), machine_->scheduler(), {}), uart_(pc::ComPortWiring(machine_.machine(), 1)) {
     uart_.AttachLink(&link_);
     Out(pc::kUartLcr, 0x83);  // 9600 8N1, FIFO on, DTR and RTS
     Out(pc::kUartData, 12);

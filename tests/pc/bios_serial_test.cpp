@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "pc/bios_data_area.h"
-#include "pc/uart16550.h"
+#include "pc/com_port.h"
 #include "support/scripted_link.h"
 #include "support/test_machine.h"
 
@@ -30,7 +30,7 @@ class BiosSerialTest : public ::testing::Test {
 
   TestMachine tm;
   ScriptedLink link{tm.machine()};
-  Uart16550 uart{tm.machine(), 1};
+  Uart16550 uart{ComPortWiring(tm.machine(), 1)};
 };
 
 TEST_F(BiosSerialTest, InitialiseSetsRateAndFormatFromTheParameterByte) {

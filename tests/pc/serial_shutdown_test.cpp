@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "pc/com_port.h"
 #include "support/scripted_link.h"
 #include "support/test_machine.h"
 
@@ -50,7 +51,7 @@ class SerialShutdownTest : public ::testing::Test {
 
   TestMachine tm;
   ScriptedLink link{tm.machine()};
-  Uart16550 uart{tm.machine(), 1};
+  Uart16550 uart{ComPortWiring(tm.machine(), 1)};
   int interrupts = 0;
 };
 

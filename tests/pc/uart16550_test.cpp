@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pc/bios_data_area.h"
+#include "pc/com_port.h"
 #include "support/scripted_link.h"
 #include "support/test_machine.h"
 
@@ -46,7 +47,7 @@ class Uart16550Test : public ::testing::Test {
 
   TestMachine tm;
   ScriptedLink link{tm.machine()};
-  Uart16550 uart{tm.machine(), 1};
+  Uart16550 uart{ComPortWiring(tm.machine(), 1)};
   int interrupts = 0;
 };
 
@@ -357,7 +358,7 @@ TEST_F(Uart16550Test, ModemOutputsReachTheLinkOnlyWhenTheyChange) {
 TEST(Uart16550Presence, APortExistsOnlyWithALink) {
   TestMachine tm;
   ScriptedLink link(tm.machine());
-  Uart16550 com2(tm.machine(), 2);
+  Uart16550 com2(ComPortWiring(tm.machine(), 2));
   const uint16_t entry = bda::kComBase + 2;
   EXPECT_EQ(tm->memory().ReadWord(bda::kSegment, entry), 0);
   EXPECT_EQ(tm->PortIn(0x2FD), 0xFF);

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "pc/bios_printer.h"
-#include "pc/uart16550.h"
+#include "pc/com_port.h"
 #include "support/scripted_link.h"
 #include "vekmon/monitor_fixture.h"
 #include "vekmon/screens/monitor_screen.h"
@@ -18,7 +18,7 @@ namespace vekmon {
 
 class LinkedMonitor : public MonitorFixture {
  public:
-  LinkedMonitor() : link(tm.machine()), uart(tm.machine(), 1) {
+  LinkedMonitor() : link(tm.machine()), uart(pc::ComPortWiring(tm.machine(), 1)) {
     uart.AttachLink(&link);
     link.SetInputs({.cts = true, .dsr = true, .dcd = true});
     UseMessages(

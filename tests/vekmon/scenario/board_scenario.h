@@ -11,7 +11,7 @@
 
 #include "board/in_process_link.h"
 #include "pc/key_words.h"
-#include "pc/uart16550.h"
+#include "pc/com_port.h"
 #include "vekmon/files/message_file.h"
 #include "vekmon/monitor_fixture.h"
 #include "vekmon/terminal/startup.h"
@@ -24,7 +24,7 @@ class BoardScenario : public MonitorFixture {
   static constexpr pc::Nanos kPoll = 10 * pc::kMillisecond;
 
   explicit BoardScenario(const board::BoardOptions& options = {})
-      : link(tm->clock(), tm->scheduler(), options), uart(tm.machine(), 1) {
+      : link(tm->clock(), tm->scheduler(), options), uart(pc::ComPortWiring(tm.machine(), 1)) {
     uart.AttachLink(&link);
     UseDataOverlay(VEK_DATA_DIR);
   }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "pc/key_words.h"
-#include "pc/uart16550.h"
+#include "pc/com_port.h"
 #include "support/scripted_link.h"
 #include "vekmon/files/setup_file.h"
 #include "vekmon/monitor_fixture.h"
@@ -257,7 +257,7 @@ TEST_F(SettingsEditorTest, LeavingRestoresTheScreenAndTheCursor) {
 // line whose board answers ESC with BEL.
 class SettingsRestartTest : public SettingsEditorTest {
  protected:
-  SettingsRestartTest() : link(tm.machine()), uart(tm.machine(), 1) {
+  SettingsRestartTest() : link(tm.machine()), uart(pc::ComPortWiring(tm.machine(), 1)) {
     uart.AttachLink(&link);
     link.SetInputs({.cts = true, .dsr = true, .dcd = true});
     link.SetResponder([this](uint8_t b) {

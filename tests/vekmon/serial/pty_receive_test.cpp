@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "host/serial_device_link.h"
-#include "pc/uart16550.h"
+#include "pc/com_port.h"
 #include "vekmon/serial/rx_buffer.h"
 #include "vekmon/serial/uart_driver.h"
 
@@ -30,7 +30,7 @@ TEST(PtyReceive, OneMebibyteReachesASlowConsumerWhole) {
   auto link = host::SerialDeviceLink::Open(machine, {name, "COM1", {}}, error);
   ASSERT_TRUE(link) << error;
   {
-    pc::Uart16550 uart(machine, 1);
+    pc::Uart16550 uart(pc::ComPortWiring(machine, 1));
     uart.AttachLink(link.get());
     SerialPortConfig port{ComPortBase(machine, 1), 4};
     RxBuffer rx;

@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "pc/uart16550.h"
+#include "pc/com_port.h"
 #include "support/scripted_link.h"
 #include "support/test_machine.h"
 #include "vekmon/serial/interrupt_controller.h"
@@ -18,7 +18,7 @@ namespace {
 // COM1 set up as the monitor sets it up, with the receive handler installed and the tick on.
 class SerialFixture : public ::testing::Test {
  protected:
-  SerialFixture() : link(tm.machine()), uart(tm.machine(), 1) {
+  SerialFixture() : link(tm.machine()), uart(pc::ComPortWiring(tm.machine(), 1)) {
     uart.AttachLink(&link);
     pc::Machine& m = tm.machine();
     port.base = ComPortBase(m, 1);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "pc/key_words.h"
-#include "pc/uart16550.h"
+#include "pc/com_port.h"
 #include "support/scripted_link.h"
 #include "vekmon/monitor_fixture.h"
 #include "vekmon/serial/interrupt_controller.h"
@@ -24,7 +24,7 @@ constexpr char kMessages[] =
 // The whole start-up against a scripted line: the board answers the n-th ESC with BEL.
 class StartupTest : public MonitorFixture, public ::testing::Test {
  protected:
-  StartupTest() : link(tm.machine()), uart(tm.machine(), 1) {
+  StartupTest() : link(tm.machine()), uart(pc::ComPortWiring(tm.machine(), 1)) {
     uart.AttachLink(&link);
     link.SetInputs({.cts = true, .dsr = true, .dcd = true});
     WriteHostFile("deutsch/deutsch.msg", kMessages);
