@@ -82,6 +82,24 @@ uint32_t DeviceRate(int fd) {
   return ReadRate(fd);
 }
 
+std::optional<pc::LineFormat> ReadLineFormat(int fd) {
+  termios tio{};
+  if (tcgetattr(fd, &tio) != 0) return std::nullopt;
+  pc::LineFormat format;
+  format.baud = ReadRate(fd);
+  const tcflag_t size = tio.c_cflag & CSIZE;
+  format.dataBits = size == CS5 ? 5 : size == CS6 ? 6 : size == CS7 ? 7 : 8;
+  if (!(tio.c_cflag & PARENB)) {
+    format.parity = 'N';
+  } else if (tio.c_cflag & CMSPAR) {
+    format.parity = (tio.c_cflag & PARODD) ? 'M' : 'S';
+  } else {
+    format.parity = (tio.c_cflag & PARODD) ? 'O' : 'E';
+  }
+  format.stopBits = (tio.c_cflag & CSTOPB) ? 2 : 1;
+  return format;
+}
+
 std::optional<pc::ModemInputs> ReadModemInputs(int fd) {
   int lines = 0;
   if (ioctl(fd, TIOCMGET, &lines) != 0) return std::nullopt;

@@ -16,6 +16,9 @@ bool ConfigureRaw(int fd);
 bool ApplyLineFormat(int fd, const pc::LineFormat& format);
 // The output rate the device is set to, read through termios2 (exact for custom rates).
 uint32_t DeviceRate(int fd);
+// The format a program set on the device (a pseudo terminal's slave, seen from the master's
+// side), or nothing when the descriptor is no terminal.
+std::optional<pc::LineFormat> ReadLineFormat(int fd);
 
 // The modem input lines, or nothing when the device has none (a pseudo terminal).
 std::optional<pc::ModemInputs> ReadModemInputs(int fd);

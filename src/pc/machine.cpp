@@ -1,10 +1,6 @@
 #include "pc/machine.h"
 
-#include <poll.h>
-#include <signal.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -44,7 +40,8 @@ Machine::Machine(std::unique_ptr<Clock> clock)
       video_(*this),
       keyboard_(*this),
       mouse_(*this),
-      dos_(*this) {
+      dos_(*this),
+      pollLoop_(*clock_, scheduler_) {
   pic_.Attach(io_);
   pit_.Attach(io_);
   pit_.SetSpeakerListener([this](unsigned hertz) {
@@ -265,33 +262,10 @@ void Machine::IdleVirtual(const Where& where) {
 }
 
 void Machine::IdleReal() {
-  for (Pollable* pollable : pollables_)
-    pollable->BeforeWait();
+  pollLoop_.BeforeWait();
   if (screen_) screen_->Show(View());
-
-  std::vector<pollfd> fds;
-  std::vector<Pollable*> owners;
-  for (Pollable* pollable : pollables_) {
-    const int fd = pollable->PollFd();
-    if (fd < 0) continue;
-    fds.push_back({fd, pollable->PollEvents(), 0});
-    owners.push_back(pollable);
-  }
-  timespec timeout{};
-  timespec* timeoutPtr = nullptr;
-  if (const std::optional<Nanos> next = WakeTime()) {
-    const Nanos wait = std::max<Nanos>(0, *next - clock_->Now());
-    timeout.tv_sec = wait / kSecond;
-    timeout.tv_nsec = wait % kSecond;
-    timeoutPtr = &timeout;
-  }
-  const int ready = ppoll(fds.data(), fds.size(), timeoutPtr, nullptr);
+  pollLoop_.PollUntil(WakeTime());
   ++wakeUps_;
-  if (ready > 0) {
-    for (size_t i = 0; i < fds.size(); ++i) {
-      if (fds[i].revents) owners[i]->OnPollReady(fds[i].revents);
-    }
-  }
   RunEventsUntil(clock_->Now());
   Deliver();
 }
@@ -319,11 +293,11 @@ void Machine::SetScreen(Screen* screen) {
 }
 
 void Machine::AddPollable(Pollable* pollable) {
-  pollables_.push_back(pollable);
+  pollLoop_.Add(pollable);
 }
 
 void Machine::RemovePollable(Pollable* pollable) {
-  std::erase(pollables_, pollable);
+  pollLoop_.Remove(pollable);
 }
 
 VideoView Machine::View() const {

@@ -20,6 +20,7 @@
 #include "pc/mouse_driver.h"
 #include "pc/pic8259.h"
 #include "pc/pit8253.h"
+#include "pc/poll_loop.h"
 #include "pc/pollable.h"
 #include "pc/regs.h"
 #include "pc/scheduler.h"
@@ -166,7 +167,7 @@ class Machine {
   int handlerDepth_ = 0;
 
   Screen* screen_ = nullptr;
-  std::vector<Pollable*> pollables_;
+  PollLoop pollLoop_;
   uint64_t inputCount_ = 0;
   TickNeed tickNeed_;
   uint64_t wakeUps_ = 0;

@@ -1,16 +1,17 @@
 #include "descriptor_line.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 namespace vekboard {
 
-void DescriptorLine::AddPollFds(std::vector<pollfd>& fds) const {
-  fds.push_back({LineFd(), static_cast<short>(POLLIN | (output_.empty() ? 0 : POLLOUT)), 0});
+short DescriptorLine::PollEvents() const {
+  return static_cast<short>(POLLIN | (output_.empty() ? 0 : POLLOUT));
 }
 
-void DescriptorLine::OnPoll(const pollfd& ready) {
-  if (ready.revents & POLLOUT) Flush();
-  if (!(ready.revents & POLLIN)) return;
+void DescriptorLine::OnPollReady(short revents) {
+  if (revents & POLLOUT) Flush();
+  if (!(revents & POLLIN)) return;
   uint8_t buffer[512];
   const ssize_t n = read(LineFd(), buffer, sizeof buffer);
   for (ssize_t i = 0; i < n; ++i)

@@ -9,11 +9,14 @@
 
 namespace vekboard {
 
-class DescriptorLine : public HostLine {
+class DescriptorLine : public HostLine, public pc::Pollable {
  public:
-  void AddPollFds(std::vector<pollfd>& fds) const override;
-  void OnPoll(const pollfd& ready) override;
+  std::vector<pc::Pollable*> Pollables() override { return {this}; }
   bool DeliverByte(uint8_t byte) override;
+
+  int PollFd() const override { return LineFd(); }
+  short PollEvents() const override;
+  void OnPollReady(short revents) override;
 
  protected:
   // The descriptor the line reads and writes; -1 while it has none.

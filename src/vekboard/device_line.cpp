@@ -1,14 +1,9 @@
 #include "device_line.h"
 
-#include <fcntl.h>
-#include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
-
-#include "termios_rates.h"
+#include "host/serial_device_open.h"
+#include "host/serial_device_termios.h"
 
 namespace vekboard {
 
@@ -21,31 +16,16 @@ constexpr pc::Nanos kModemWatch = 5 * pc::kMillisecond;
 DeviceLine::DeviceLine(pc::Clock& clock, pc::Scheduler& scheduler, const std::string& path,
                        int baud)
     : clock_(clock), scheduler_(scheduler), path_(path) {
-  const speed_t speed = SpeedOfBaud(static_cast<uint32_t>(baud));
-  if (speed == B0) {
-    error_ = std::to_string(baud) + " is not a standard rate for " + path;
+  // Opened as the programs open theirs: exclusive, raw, no flow control by the driver (the
+  // board gates on CTS itself).
+  const host::DeviceOpenResult opened = host::OpenSerialDevice(path);
+  if (opened.fd < 0) {
+    error_ = opened.message;
     return;
   }
-  fd_ = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-  if (fd_ < 0) {
-    error_ = path + ": " + std::strerror(errno);
-    if (errno == EACCES) error_ += " (add your user to the dialout group)";
-    return;
-  }
-  if (ioctl(fd_, TIOCEXCL) != 0) {
-    error_ = path + ": " + std::strerror(errno);
-    return;
-  }
-  termios t{};
-  if (tcgetattr(fd_, &t) != 0) {
-    error_ = path + " is not a serial device: " + std::strerror(errno);
-    return;
-  }
-  cfmakeraw(&t);
-  t.c_cflag |= CLOCAL | CREAD;
-  t.c_cflag &= ~(CRTSCTS | CSTOPB | PARENB);  // the board gates on CTS itself
-  cfsetspeed(&t, speed);
-  tcsetattr(fd_, TCSANOW, &t);
+  fd_ = opened.fd;
+  if (!host::ApplyLineFormat(fd_, {.baud = static_cast<uint32_t>(baud)}))
+    error_ = path + ": cannot set " + std::to_string(baud) + " baud";
 }
 
 DeviceLine::~DeviceLine() {
@@ -63,21 +43,17 @@ void DeviceLine::Attach(board::Board& board) {
 // device without modem lines (a pseudo terminal, such as one end of a socat pair) reads as a
 // PC that holds DTR and RTS up, so the board talks on it.
 void DeviceLine::WatchModemLines() {
-  int status = 0;
-  if (ioctl(fd_, TIOCMGET, &status) != 0) {
+  const std::optional<pc::ModemInputs> inputs = host::ReadModemInputs(fd_);
+  if (!inputs) {
     board_->SetPcLines({.dtr = true, .rts = true});
     return;
   }
-  board_->SetPcLines({.dtr = bool(status & TIOCM_DSR), .rts = bool(status & TIOCM_CTS)});
+  board_->SetPcLines({.dtr = inputs->dsr, .rts = inputs->cts});
   watch_ = scheduler_.Schedule(clock_.Now() + kModemWatch, [this] { WatchModemLines(); });
 }
 
 void DeviceLine::SetBoardOutputs(const board::BoardOutputs& outputs) {
-  if (fd_ < 0) return;
-  int rts = TIOCM_RTS;
-  int dtr = TIOCM_DTR;
-  ioctl(fd_, outputs.rts ? TIOCMBIS : TIOCMBIC, &rts);
-  ioctl(fd_, outputs.dtr ? TIOCMBIS : TIOCMBIC, &dtr);
+  if (fd_ >= 0) host::WriteModemOutputs(fd_, {.dtr = outputs.dtr, .rts = outputs.rts});
 }
 
 }  // namespace vekboard

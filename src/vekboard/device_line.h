@@ -1,6 +1,7 @@
-// The board on a host serial device (a USB adapter on a null-modem cable to the PC): raw
-// termios at the board's rate, its RTS and DTR through TIOCMBIS/TIOCMBIC, the PC's RTS and
-// DTR read as CTS and DSR every few milliseconds.
+// The board on a host serial device (a USB adapter on a null-modem cable to the PC), opened
+// and set with the host layer's device pieces: exclusive and raw at the board's rate, its RTS
+// and DTR as the device's outputs, the PC's RTS and DTR read as CTS and DSR every few
+// milliseconds.
 #pragma once
 
 #include <string>

@@ -1,9 +1,8 @@
 // What vekboard's event loop needs of a host line (pty, serial device, RFC 2217 server): a
-// board::BoardLine with descriptors to poll. Output is buffered in the line and written when
-// the descriptor takes it; a full buffer holds the board back instead of losing bytes.
+// board::BoardLine with descriptors to wait on, as pollables of the loop. Output is buffered
+// in the line and written when the descriptor takes it; a full buffer holds the board back
+// instead of losing bytes.
 #pragma once
-
-#include <poll.h>
 
 #include <string>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "board/board.h"
 #include "board/board_line.h"
 #include "board/event_log.h"
+#include "pc/pollable.h"
 
 namespace vekboard {
 
@@ -23,8 +23,8 @@ class HostLine : public board::BoardLine {
   virtual void Attach(board::Board& board) = 0;
   // Where a program connects ("/dev/pts/3", "rfc2217://127.0.0.1:7000").
   virtual std::string Address() const = 0;
-  virtual void AddPollFds(std::vector<pollfd>& fds) const = 0;
-  virtual void OnPoll(const pollfd& ready) = 0;
+  // The line's descriptors; the line owns them and they live as long as it does.
+  virtual std::vector<pc::Pollable*> Pollables() = 0;
 };
 
 }  // namespace vekboard

@@ -1,23 +1,21 @@
 // vekboard: the simulated board on a pseudo terminal, a serial device or an RFC 2217 port.
-// The composition root: options, one host line, the board, and the poll() loop that runs
-// the board's scheduler on the real clock.
-#include <poll.h>
+// The composition root: options, one host line, the board, and the loop that runs the board's
+// scheduler on the real clock, waiting on the line, the keyboard and the signals.
 #include <signal.h>
 #include <sys/signalfd.h>
-#include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cerrno>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "board/board.h"
 #include "board/hex_file.h"
 #include "device_line.h"
+#include "host/console_keys.h"
 #include "pc/clock.h"
+#include "pc/poll_loop.h"
 #include "pc/scheduler.h"
 #include "pty_line.h"
 #include "rfc2217_line.h"
@@ -27,10 +25,13 @@ namespace vekboard {
 
 namespace {
 
-// The loop's own descriptors: the signals it handles and, on a terminal, its keyboard.
-class Console {
+// SIGINT and SIGTERM end the loop; SIGUSR1 and SIGUSR2 act as the keys R and B. They are
+// blocked from the start, so one sent as soon as the address is out waits for the loop, and
+// arrive through a signalfd between two of the loop's steps.
+class SignalWatch final : public pc::Pollable {
  public:
-  Console() {
+  SignalWatch(const board::EventLog& log, std::function<void(char)> onKey)
+      : log_(log), onKey_(std::move(onKey)) {
     sigset_t set;
     sigemptyset(&set);
     sigaddset(&set, SIGINT);
@@ -38,25 +39,30 @@ class Console {
     sigaddset(&set, SIGUSR1);
     sigaddset(&set, SIGUSR2);
     sigprocmask(SIG_BLOCK, &set, nullptr);
-    signals_ = signalfd(-1, &set, SFD_CLOEXEC);
-    if (isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved_) == 0) {
-      termios raw = saved_;
-      raw.c_lflag &= ~(ICANON | ECHO);  // single keys, Ctrl+C still a signal
-      tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-      keyboard_ = true;
+    fd_ = signalfd(-1, &set, SFD_CLOEXEC);
+  }
+  ~SignalWatch() override { close(fd_); }
+  SignalWatch(const SignalWatch&) = delete;
+  SignalWatch& operator=(const SignalWatch&) = delete;
+
+  bool ending() const { return ending_; }
+  int PollFd() const override { return fd_; }
+  void OnPollReady(short) override {
+    signalfd_siginfo info{};
+    if (read(fd_, &info, sizeof info) != sizeof info) return;
+    if (info.ssi_signo == SIGUSR1 || info.ssi_signo == SIGUSR2) {
+      onKey_(info.ssi_signo == SIGUSR1 ? 'r' : 'b');
+      return;
     }
+    log_(info.ssi_signo == SIGINT ? "SIGINT: ending" : "SIGTERM: ending");
+    ending_ = true;
   }
-  ~Console() {
-    if (keyboard_) tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
-    close(signals_);
-  }
-  int signals() const { return signals_; }
-  bool keyboard() const { return keyboard_; }
 
  private:
-  int signals_ = -1;
-  bool keyboard_ = false;
-  termios saved_{};
+  const board::EventLog& log_;
+  std::function<void(char)> onKey_;
+  int fd_ = -1;
+  bool ending_ = false;
 };
 
 struct Runtime {
@@ -87,46 +93,31 @@ std::unique_ptr<HostLine> OpenLine(const Options& options, Runtime& rt, std::str
   return nullptr;
 }
 
-// Returns false when the loop should end.
-bool HandleSignal(int fd, board::Board& board, const board::EventLog& log) {
-  signalfd_siginfo info{};
-  if (read(fd, &info, sizeof info) != sizeof info) return true;
-  if (info.ssi_signo == SIGUSR1) {
-    board.PressReset();
-    return true;
+// The loop's own inputs: the signals and, on a terminal, the keyboard. R (or SIGUSR1) presses
+// reset, B (or SIGUSR2) has the board print a burst; before the board exists they do nothing.
+struct Console {
+  explicit Console(const board::EventLog& log)
+      : signals(log, [this](char key) { Act(key); }), keys([this](char key) { Act(key); }) {}
+  void Act(char key) {
+    if (!board) return;
+    if (key == 'r' || key == 'R') board->PressReset();
+    if (key == 'b' || key == 'B') board->SendBurst();
   }
-  if (info.ssi_signo == SIGUSR2) {
-    board.SendBurst();
-    return true;
-  }
-  log(info.ssi_signo == SIGINT ? "SIGINT: ending" : "SIGTERM: ending");
-  return false;
-}
 
-void HandleKey(board::Board& board) {
-  char key = 0;
-  if (read(STDIN_FILENO, &key, 1) != 1) return;
-  if (key == 'r' || key == 'R') board.PressReset();
-  if (key == 'b' || key == 'B') board.SendBurst();
-}
+  board::Board* board = nullptr;
+  SignalWatch signals;
+  host::ConsoleKeys keys;
+};
 
-int RunLoop(HostLine& line, board::Board& board, Runtime& rt, Console& console) {
-  for (;;) {
-    std::vector<pollfd> fds = {{console.signals(), POLLIN, 0}};
-    if (console.keyboard()) fds.push_back({STDIN_FILENO, POLLIN, 0});
-    const size_t lineFds = fds.size();
-    line.AddPollFds(fds);
-    int timeout = -1;
-    if (const auto next = rt.scheduler.NextDeadline())
-      timeout =
-          static_cast<int>(std::max<pc::Nanos>(0, *next - rt.clock.Now()) / pc::kMillisecond + 1);
-    if (poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) return 1;
-    if ((fds[0].revents & POLLIN) && !HandleSignal(console.signals(), board, rt.log)) return 0;
-    if (console.keyboard() && (fds[1].revents & POLLIN)) HandleKey(board);
-    for (size_t i = lineFds; i < fds.size(); ++i)
-      if (fds[i].revents) line.OnPoll(fds[i]);
-    rt.scheduler.RunDue(rt.clock.Now());
-  }
+int RunLoop(HostLine& line, Runtime& rt, Console& console) {
+  pc::PollLoop loop(rt.clock, rt.scheduler);
+  loop.Add(&console.signals);
+  loop.Add(&console.keys);
+  for (pc::Pollable* pollable : line.Pollables())
+    loop.Add(pollable);
+  while (!console.signals.ending())
+    loop.Wait();
+  return 0;
 }
 
 int Run(const Options& options) {
@@ -135,7 +126,7 @@ int Run(const Options& options) {
     std::fprintf(stderr, "vekboard %9.3f %s\n", static_cast<double>(rt.clock.Now()) / pc::kSecond,
                  text.c_str());
   };
-  Console console;
+  Console console(rt.log);
   std::string error;
   std::unique_ptr<HostLine> line = OpenLine(options, rt, error);
   if (!error.empty()) {
@@ -148,10 +139,11 @@ int Run(const Options& options) {
     return 2;
   }
   line->Attach(board);
+  console.board = &board;
   std::printf("%s\n", line->Address().c_str());
   std::fflush(stdout);
   rt.log("board ready on " + line->Address());
-  const int status = RunLoop(*line, board, rt, console);
+  const int status = RunLoop(*line, rt, console);
   if (!options.dumpFile.empty()) {
     const std::string dumpError = board::SaveHexFile(options.dumpFile, board.memory());
     rt.log(dumpError.empty() ? "memory saved to " + options.dumpFile : dumpError);

@@ -1,30 +1,19 @@
 #include "pty_line.h"
 
 #include <fcntl.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
-#include "termios_rates.h"
+#include "host/serial_device_termios.h"
 
 namespace vekboard {
 
 namespace {
 
 constexpr pc::Nanos kFormatWatch = 50 * pc::kMillisecond;
-
-pc::LineFormat FormatOf(const termios& t) {
-  pc::LineFormat format;
-  format.baud = BaudOfSpeed(cfgetospeed(&t));
-  const tcflag_t size = t.c_cflag & CSIZE;
-  format.dataBits = size == CS5 ? 5 : size == CS6 ? 6 : size == CS7 ? 7 : 8;
-  format.parity = !(t.c_cflag & PARENB) ? 'N' : (t.c_cflag & PARODD) ? 'O' : 'E';
-  format.stopBits = (t.c_cflag & CSTOPB) ? 2 : 1;
-  return format;
-}
 
 }  // namespace
 
@@ -42,11 +31,8 @@ PtyLine::PtyLine(pc::Clock& clock, pc::Scheduler& scheduler, const board::EventL
     return;
   }
   // Raw, so nothing the board writes is echoed back to it before a program sets the line.
-  termios t{};
-  tcgetattr(slave_, &t);
-  cfmakeraw(&t);
-  cfsetspeed(&t, B9600);
-  tcsetattr(slave_, TCSANOW, &t);
+  host::ConfigureRaw(slave_);
+  host::ApplyLineFormat(slave_, pc::LineFormat{});
 }
 
 PtyLine::~PtyLine() {
@@ -63,11 +49,8 @@ void PtyLine::Attach(board::Board& board) {
 
 // A pty tells nobody when a program changes its settings; the board looks now and then.
 void PtyLine::WatchFormat() {
-  termios t{};
-  if (tcgetattr(slave_, &t) == 0) {
-    const pc::LineFormat format = FormatOf(t);
-    if (format.baud != 0) board_->SetPcLineFormat(format);
-  }
+  const std::optional<pc::LineFormat> format = host::ReadLineFormat(slave_);
+  if (format && format->baud != 0) board_->SetPcLineFormat(*format);
   watch_ = scheduler_.Schedule(clock_.Now() + kFormatWatch, [this] { WatchFormat(); });
 }
 

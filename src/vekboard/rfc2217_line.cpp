@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -31,7 +32,7 @@ Rfc2217Line::Rfc2217Line(int port, const board::EventLog& log) : log_(log) {
 }
 
 Rfc2217Line::~Rfc2217Line() {
-  if (client_ >= 0) close(client_);
+  if (clientFd_ >= 0) close(clientFd_);
   if (listen_ >= 0) close(listen_);
 }
 
@@ -39,30 +40,26 @@ std::string Rfc2217Line::Address() const {
   return "rfc2217://127.0.0.1:" + std::to_string(port_);
 }
 
-void Rfc2217Line::AddPollFds(std::vector<pollfd>& fds) const {
-  fds.push_back({listen_, POLLIN, 0});
-  if (client_ >= 0)
-    fds.push_back({client_, static_cast<short>(POLLIN | (output_.empty() ? 0 : POLLOUT)), 0});
+short Rfc2217Line::Client::PollEvents() const {
+  return static_cast<short>(POLLIN | (line_.output_.empty() ? 0 : POLLOUT));
 }
 
-void Rfc2217Line::OnPoll(const pollfd& ready) {
-  if (ready.fd == listen_) return Accept();
-  if (ready.fd != client_) return;
-  if (ready.revents & POLLOUT) Flush();
-  if (ready.revents & (POLLIN | POLLHUP | POLLERR)) Receive();
+void Rfc2217Line::Client::OnPollReady(short revents) {
+  if (revents & POLLOUT) line_.Flush();
+  if (revents & (POLLIN | POLLHUP | POLLERR)) line_.Receive();
 }
 
 void Rfc2217Line::Accept() {
   const int fd = accept4(listen_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
   if (fd < 0) return;
-  if (client_ >= 0) {
+  if (clientFd_ >= 0) {
     if (log_) log_("RFC 2217: second client refused");
     close(fd);
     return;
   }
   const int on = 1;
   setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-  client_ = fd;
+  clientFd_ = fd;
   protocol_ = ComPortProtocol();
   output_.clear();
   if (log_) log_("RFC 2217: client connected");
@@ -73,7 +70,7 @@ void Rfc2217Line::Accept() {
 
 void Rfc2217Line::Receive() {
   uint8_t buffer[1024];
-  const ssize_t n = read(client_, buffer, sizeof buffer);
+  const ssize_t n = read(clientFd_, buffer, sizeof buffer);
   if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) return Disconnect();
   if (n < 0) return;
   const ComPortProtocol::Result result = protocol_.Feed(buffer, static_cast<size_t>(n));
@@ -89,8 +86,8 @@ void Rfc2217Line::Receive() {
 }
 
 void Rfc2217Line::Disconnect() {
-  close(client_);
-  client_ = -1;
+  close(clientFd_);
+  clientFd_ = -1;
   output_.clear();
   if (log_) log_("RFC 2217: client gone");
   board_->SetPcLines({.dtr = false, .rts = false});
@@ -102,7 +99,7 @@ void Rfc2217Line::Disconnect() {
 
 // Without a client the bytes fall off the end of the cable, as on an unplugged line.
 bool Rfc2217Line::DeliverByte(uint8_t byte) {
-  if (client_ < 0) return true;
+  if (clientFd_ < 0) return true;
   if (protocol_.suspended() || output_.size() >= kOutputLimit) {
     holding_ = true;
     return false;
@@ -113,7 +110,7 @@ bool Rfc2217Line::DeliverByte(uint8_t byte) {
 
 void Rfc2217Line::SetBoardOutputs(const board::BoardOutputs& outputs) {
   outputs_ = outputs;
-  if (client_ >= 0) Queue(protocol_.ModemState(outputs));
+  if (clientFd_ >= 0) Queue(protocol_.ModemState(outputs));
 }
 
 void Rfc2217Line::Queue(const std::string& bytes) {
@@ -122,8 +119,8 @@ void Rfc2217Line::Queue(const std::string& bytes) {
 }
 
 void Rfc2217Line::Flush() {
-  while (client_ >= 0 && !output_.empty()) {
-    const ssize_t n = send(client_, output_.data(), output_.size(), MSG_NOSIGNAL);
+  while (clientFd_ >= 0 && !output_.empty()) {
+    const ssize_t n = send(clientFd_, output_.data(), output_.size(), MSG_NOSIGNAL);
     if (n <= 0) break;
     output_.erase(0, static_cast<size_t>(n));
   }

@@ -19,12 +19,33 @@ class Rfc2217Line final : public HostLine {
 
   void Attach(board::Board& board) override { board_ = &board; }
   std::string Address() const override;
-  void AddPollFds(std::vector<pollfd>& fds) const override;
-  void OnPoll(const pollfd& ready) override;
+  std::vector<pc::Pollable*> Pollables() override { return {&listener_, &client_}; }
   bool DeliverByte(uint8_t byte) override;
   void SetBoardOutputs(const board::BoardOutputs& outputs) override;
 
  private:
+  // The listening socket: a connection to accept.
+  class Listener final : public pc::Pollable {
+   public:
+    explicit Listener(Rfc2217Line& line) : line_(line) {}
+    int PollFd() const override { return line_.listen_; }
+    void OnPollReady(short) override { line_.Accept(); }
+
+   private:
+    Rfc2217Line& line_;
+  };
+  // The client's socket while there is one.
+  class Client final : public pc::Pollable {
+   public:
+    explicit Client(Rfc2217Line& line) : line_(line) {}
+    int PollFd() const override { return line_.clientFd_; }
+    short PollEvents() const override;
+    void OnPollReady(short revents) override;
+
+   private:
+    Rfc2217Line& line_;
+  };
+
   void Accept();
   void Receive();
   void Disconnect();
@@ -34,7 +55,9 @@ class Rfc2217Line final : public HostLine {
   const board::EventLog& log_;
   board::Board* board_ = nullptr;
   int listen_ = -1;
-  int client_ = -1;
+  int clientFd_ = -1;
+  Listener listener_{*this};
+  Client client_{*this};
   int port_ = 0;
   std::string error_;
   ComPortProtocol protocol_;

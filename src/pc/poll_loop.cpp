@@ -1,0 +1,57 @@
+#include "pc/poll_loop.h"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <ctime>
+
+#include "pc/clock.h"
+#include "pc/scheduler.h"
+
+namespace pc {
+
+void PollLoop::Add(Pollable* pollable) {
+  pollables_.push_back(pollable);
+}
+
+void PollLoop::Remove(Pollable* pollable) {
+  std::erase(pollables_, pollable);
+}
+
+void PollLoop::BeforeWait() {
+  for (Pollable* pollable : pollables_)
+    pollable->BeforeWait();
+}
+
+void PollLoop::PollUntil(std::optional<Nanos> deadline) {
+  std::vector<pollfd> fds;
+  std::vector<Pollable*> owners;
+  for (Pollable* pollable : pollables_) {
+    const int fd = pollable->PollFd();
+    if (fd < 0) continue;
+    fds.push_back({fd, pollable->PollEvents(), 0});
+    owners.push_back(pollable);
+  }
+  timespec timeout{};
+  timespec* timeoutPtr = nullptr;
+  if (deadline) {
+    const Nanos wait = std::max<Nanos>(0, *deadline - clock_.Now());
+    timeout.tv_sec = wait / kSecond;
+    timeout.tv_nsec = wait % kSecond;
+    timeoutPtr = &timeout;
+  }
+  // An interrupted wait (EINTR) is a wait that ended early: the caller waits again.
+  if (ppoll(fds.data(), fds.size(), timeoutPtr, nullptr) > 0) {
+    for (size_t i = 0; i < fds.size(); ++i) {
+      if (fds[i].revents) owners[i]->OnPollReady(fds[i].revents);
+    }
+  }
+}
+
+void PollLoop::Wait() {
+  BeforeWait();
+  PollUntil(scheduler_.NextDeadline());
+  scheduler_.RunDue(clock_.Now());
+}
+
+}  // namespace pc

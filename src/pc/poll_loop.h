@@ -1,0 +1,40 @@
+// Waiting on the real clock: one poll() over the pollables' descriptors until the scheduler's
+// next deadline, then the handlers of the descriptors that are ready and the events that fell
+// due. The machine's real-clock Idle() and vekboard's loop both wait through it.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "pc/pollable.h"
+#include "pc/time.h"
+
+namespace pc {
+
+class Clock;
+class Scheduler;
+
+class PollLoop {
+ public:
+  // Both must outlive the loop.
+  PollLoop(Clock& clock, Scheduler& scheduler) : clock_(clock), scheduler_(scheduler) {}
+
+  // The loop does not own its pollables; one is removed before it goes.
+  void Add(Pollable* pollable);
+  void Remove(Pollable* pollable);
+
+  // Lets every pollable flush what it has buffered; the first step of each wait.
+  void BeforeWait();
+  // Blocks until a descriptor is ready or `deadline` (none: a descriptor only) and runs the
+  // handlers of the ready descriptors. The caller runs the events that fell due.
+  void PollUntil(std::optional<Nanos> deadline);
+  // One whole wait: BeforeWait(), a poll until the scheduler's next event, then the events due.
+  void Wait();
+
+ private:
+  Clock& clock_;
+  Scheduler& scheduler_;
+  std::vector<Pollable*> pollables_;
+};
+
+}  // namespace pc

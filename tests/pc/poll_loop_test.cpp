@@ -1,0 +1,81 @@
+#include "pc/poll_loop.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "pc/clock.h"
+#include "pc/scheduler.h"
+
+namespace pc {
+namespace {
+
+// One end of a pipe as a pollable that records what the loop did with it.
+class PipeEnd final : public Pollable {
+ public:
+  explicit PipeEnd(int fd, std::string& trace, char name) : fd_(fd), trace_(trace), name_(name) {}
+  int PollFd() const override { return fd_; }
+  void OnPollReady(short revents) override {
+    char byte = 0;
+    if ((revents & POLLIN) && read(fd_, &byte, 1) == 1) trace_ += std::string{name_, byte};
+  }
+  void BeforeWait() override { trace_ += '<'; }
+
+ private:
+  int fd_;
+  std::string& trace_;
+  char name_;
+};
+
+struct Pipe {
+  Pipe() { EXPECT_EQ(pipe(fds), 0); }
+  ~Pipe() {
+    close(fds[0]);
+    close(fds[1]);
+  }
+  int fds[2] = {-1, -1};
+};
+
+class PollLoopTest : public ::testing::Test {
+ protected:
+  PollLoopTest() {
+    loop.Add(&ready);
+    loop.Add(&idle);
+    loop.Add(&closed);
+  }
+
+  Pipe pipe_;
+  int* fds_ = pipe_.fds;
+  std::string trace;
+  RealClock clock;
+  Scheduler scheduler;
+  PollLoop loop{clock, scheduler};
+  PipeEnd ready{fds_[0], trace, 'r'};
+  PipeEnd idle{fds_[1], trace, 'i'};  // a write end: never readable
+  PipeEnd closed{-1, trace, 'c'};     // no descriptor yet: not waited on
+};
+
+TEST_F(PollLoopTest, AReadyDescriptorEndsTheWaitAfterEveryPollableFlushed) {
+  ASSERT_EQ(write(fds_[1], "x", 1), 1);
+  loop.Wait();  // no event is scheduled: only the descriptor can end this wait
+  EXPECT_EQ(trace, "<<<rx");
+}
+
+TEST_F(PollLoopTest, EventsDueByTheEndOfTheWaitRunAfterTheHandlers) {
+  ASSERT_EQ(write(fds_[1], "y", 1), 1);
+  scheduler.Schedule(clock.Now(), [this] { trace += 'e'; });
+  loop.Wait();  // the event is due at once, and the ready descriptor is still seen
+  EXPECT_EQ(trace, "<<<rye");
+}
+
+TEST_F(PollLoopTest, ARemovedPollableIsNeitherFlushedNorWaitedOn) {
+  loop.Remove(&ready);
+  ASSERT_EQ(write(fds_[1], "z", 1), 1);
+  scheduler.Schedule(clock.Now(), [this] { trace += 'e'; });
+  loop.Wait();
+  EXPECT_EQ(trace, "<<e");
+}
+
+}  // namespace
+}  // namespace pc
