@@ -140,7 +140,6 @@ bool Terminal::Start(std::string& error) {
   machine_.AddPollable(&resize_);
   lastView_ = machine_.View();
   DrawNow();
-  WriteRaw(kMouseOn);
   return true;
 }
 
@@ -214,7 +213,7 @@ bool Terminal::SameAsDrawn(const pc::VideoView& view) const {
   if (view.columns != d.columns || view.rows != d.rows || view.cursorRow != d.cursorRow ||
       view.cursorCol != d.cursorCol || view.cursorShape != d.cursorShape ||
       view.monochrome != d.monochrome || view.mouseRow != d.mouseRow ||
-      view.mouseCol != d.mouseCol) {
+      view.mouseCol != d.mouseCol || view.mouseWanted != mouseReporting_) {
     return false;
   }
   const size_t bytes = 2 * static_cast<size_t>(std::clamp(view.columns, 0, kMaxColumns)) *
@@ -260,9 +259,17 @@ int Terminal::RunOnRealTerminal(const std::function<int()>& child) {
   clearok(curscr, TRUE);
   cursorMode_ = -1;
   FollowSize();
+  mouseReporting_ = false;
   DrawNow();
-  WriteRaw(kMouseOn);
   return status;
+}
+
+// Reporting goes on once, when the program first resets the driver, and off only at the end
+// (or while a command has the real terminal).
+void Terminal::FollowMouseUse(bool wanted) {
+  if (wanted == mouseReporting_) return;
+  mouseReporting_ = wanted;
+  WriteRaw(wanted ? kMouseOn : kMouseOff);
 }
 
 void Terminal::DrawNow() {
@@ -274,6 +281,7 @@ void Terminal::DrawNow() {
   std::memcpy(drawnCells_.data(), lastView_.cells, bytes);
   CaptureFrame(lastView_, next_);
   Draw();
+  FollowMouseUse(lastView_.mouseWanted);
   pacer_.Drawn(machine_.Now());
 }
 

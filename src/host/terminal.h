@@ -71,6 +71,7 @@ class Terminal final : public pc::Screen {
   void WriteRaw(std::string_view bytes) const;
   void FollowSize();
   bool SameAsDrawn(const pc::VideoView& view) const;
+  void FollowMouseUse(bool wanted);
   void Draw();
   void DrawCells(const Frame& frame, bool all);
   void DrawEnlargeRequest(const Frame& frame);
@@ -95,6 +96,7 @@ class Terminal final : public pc::Screen {
   bool cellsValid_ = false;  // the curses screen holds shown_'s cells
   bool dirty_ = true;        // something besides the frame changed: size, notice, a child ran
   int cursorMode_ = -1;
+  bool mouseReporting_ = false;  // the terminal reports the mouse to us
   pc::VideoView lastView_{};
   // What the last draw read, to tell cheaply before every wait that nothing changed.
   pc::VideoView drawnView_{};

@@ -302,6 +302,7 @@ void Machine::RemovePollable(Pollable* pollable) {
 
 VideoView Machine::View() const {
   VideoView view = video_.View();
+  view.mouseWanted = mouse_.installed() && mouse_.used();
   if (mouse_.installed() && mouse_.CursorVisible()) {
     view.mouseRow = mouse_.CursorRow();
     view.mouseCol = mouse_.CursorCol();

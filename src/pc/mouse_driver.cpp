@@ -71,6 +71,7 @@ void MouseDriver::Reset() {
 void MouseDriver::Int33(Regs& r) {
   switch (r.ax) {
     case 0x00:
+      used_ = true;
       Reset();
       r.ax = 0xFFFF;
       r.bx = 2;

@@ -40,6 +40,9 @@ class MouseDriver {
   // Loads or unloads the driver: vector 33h follows, its address too (0000:0000 unloaded).
   void SetInstalled(bool on);
 
+  // A program has reset the driver at least once: it uses the mouse.
+  bool used() const { return used_; }
+
   // A report from the host: the pointer is over cell (col, row) with these buttons down.
   void Report(int col, int row, uint8_t buttons);
 
@@ -69,6 +72,7 @@ class MouseDriver {
 
   Machine& machine_;
   bool installed_ = true;
+  bool used_ = false;
   int x_ = 320, y_ = 100;
   uint8_t buttons_ = 0;
   int counter_ = -1;

@@ -16,6 +16,9 @@ struct VideoView {
   bool monochrome;
   int mouseRow;  // the mouse driver's text cursor cell, -1 when hidden
   int mouseCol;
+  // A program has reset the mouse driver (int 33h function 0): from then on until it ends the
+  // host reports the terminal's mouse. Before that the terminal keeps its own selection.
+  bool mouseWanted = false;
   uint64_t generation;  // grows whenever cells, cursor or mouse cursor change
 };
 

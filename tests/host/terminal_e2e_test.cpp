@@ -59,6 +59,12 @@ class DemoFixture : public ::testing::Test {
     }
     return words;
   }
+  // 'm' has the demo reset the mouse driver; the terminal then reports the mouse.
+  void ResetMouseDriver() {
+    tmux_.SendKeys("m");
+    ASSERT_TRUE(TmuxSession::WaitFor([&] { return tmux_.Display("#{mouse_any_flag}") == "1"; }))
+        << Dump();
+  }
   int DemoPid() const {
     const std::string shell = tmux_.Display("#{pane_pid}");
     std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");
@@ -158,15 +164,19 @@ TEST_F(DemoFixture, KeysArriveAsBiosWords) {
   EXPECT_EQ(LoggedKeys(), expected);
 }
 
-TEST_F(DemoFixture, MouseReportsMoveTheDriver) {
+// The terminal keeps its own selection until the program resets the mouse driver; from then on
+// it reports the mouse.
+TEST_F(DemoFixture, MouseReportingStartsWithTheDriversResetAndMovesTheDriver) {
   Start();
-  EXPECT_EQ(tmux_.Display("#{mouse_any_flag} #{mouse_sgr_flag}"), "1 1");
+  EXPECT_EQ(tmux_.Display("#{mouse_any_flag} #{mouse_sgr_flag}"), "0 0");
+  ResetMouseDriver();
   tmux_.SendKeys("-H 1b 5b 3c 30 3b 31 31 3b 36 4d");  // ESC [ < 0 ; 11 ; 6 M
   EXPECT_TRUE(WaitForText("mouse 10,5 buttons 1")) << Dump();
 }
 
 TEST_F(DemoFixture, ChildCommandRunsOnTheRealTerminalAndTheScreenComesBack) {
   Start();
+  ResetMouseDriver();
   tmux_.SendKeys("r");
   ASSERT_TRUE(WaitForText("child on the real terminal")) << Dump();
   EXPECT_EQ(tmux_.Display("#{alternate_on} #{mouse_any_flag}"), "0 0");
@@ -255,6 +265,7 @@ class DemoExits : public DemoFixture, public ::testing::WithParamInterface<ExitC
 TEST_P(DemoExits, TerminalIsRestoredAndTheLastScreenStays) {
   const ExitCase& c = GetParam();
   Start();
+  ResetMouseDriver();
   char logged[8];
   std::snprintf(logged, sizeof logged, "%04X", pc::keys::ForChar('a'));
   tmux_.SendKeys("a");

@@ -25,6 +25,22 @@ TEST(MouseDriver, ResetReportsTwoButtonsAndHidesTheCursor) {
   EXPECT_EQ(tm->View().mouseRow, -1);
 }
 
+// The host switches the terminal's mouse reporting on only for a program that uses the mouse:
+// one that has reset the driver. Other calls before the reset do not count, and the use lasts.
+TEST(MouseDriver, TheFirstResetAsksForTheTerminalsMouse) {
+  TestMachine tm;
+  Machine& m = tm.machine();
+  EXPECT_FALSE(m.View().mouseWanted);
+  Int33(m, 3);
+  Int33(m, 1);
+  EXPECT_FALSE(m.View().mouseWanted);
+  Int33(m, 0);
+  EXPECT_TRUE(m.View().mouseWanted);
+  Int33(m, 2);
+  Int33(m, 0);
+  EXPECT_TRUE(m.View().mouseWanted);
+}
+
 TEST(MouseDriver, HideAndShowAreCounted) {
   TestMachine tm;
   Machine& m = tm.machine();

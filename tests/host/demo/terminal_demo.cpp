@@ -1,6 +1,7 @@
 // A small program on the real clock for the terminal's end-to-end tests: it draws a known
 // screen (colours, box characters, blink), lists the key words it receives in hex, shows the
-// mouse position, draws a second frame on 'x', runs a shell command on the real terminal on
+// mouse position, resets the mouse driver on 'm' (which switches the terminal's mouse
+// reporting on), draws a second frame on 'x', runs a shell command on the real terminal on
 // 'r' and ends on 'q'.
 #include <cstdio>
 #include <cstdlib>
@@ -78,6 +79,12 @@ int main() {
     if ((word & 0xFF) == 'r') {
       terminal->RunOnRealTerminal(
           [] { return std::system("echo child on the real terminal; read line"); });
+      continue;
+    }
+    if ((word & 0xFF) == 'm') {
+      pc::Regs regs{};
+      regs.ax = 0;
+      machine.Int86(0x33, regs);
       continue;
     }
     if ((word & 0xFF) == 'x') {

@@ -110,6 +110,8 @@ class VekmonE2eTest : public ::testing::Test {
   void DumpAndStatusLineAndQuit() {
     Type("D 0100\r");
     EXPECT_TRUE(WaitForText("0100  BE 20 01")) << Screen();
+    // vekmon never calls the mouse driver: the terminal's own selection keeps working.
+    EXPECT_EQ(tmux_.Display("#{mouse_any_flag}"), "0");
     EXPECT_TRUE(WaitForText("Druck(aus)"));
     Key("F2");
     EXPECT_TRUE(WaitForText("Druck(an) ")) << Screen();
