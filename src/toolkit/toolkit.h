@@ -3,6 +3,7 @@
 // one, made with its machine and the run-time's exit list, and passes it to every toolkit call.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "dosrt/exit_list.h"
@@ -11,6 +12,7 @@
 #include "toolkit/directory.h"
 #include "toolkit/dos_error_box.h"
 #include "toolkit/dos_helpers.h"
+#include "toolkit/input_line.h"
 #include "toolkit/mouse.h"
 #include "toolkit/screen_info.h"
 #include "toolkit/speaker.h"
@@ -35,6 +37,7 @@ struct Toolkit {
   int mouseShutdownId = -1;  // the exit list's entry for MouseShutdown, -1 none
   ClockWords clock{};
   WidgetColours colours{};
+  std::array<char, kDefaultLineBufferSize> defaultLineBuffer{};
   CursorStack cursors{};
   DirList dir{};
   FindRecord findRecord{};
