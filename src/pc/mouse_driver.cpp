@@ -22,21 +22,40 @@ void MouseDriver::Report(int col, int row, uint8_t buttons) {
   const int x = std::clamp(col * CellWidth(), minX_, maxX_);
   const int y = std::clamp(row * 8, minY_, maxY_);
   uint16_t mask = 0;
-  if (x != x_ || y != y_) mask |= kMouseMoved;
-  const uint8_t pressed = buttons & ~buttons_;
-  const uint8_t released = buttons_ & ~buttons;
+  if (x != reportedX_ || y != reportedY_) mask |= kMouseMoved;
+  const uint8_t pressed = buttons & ~reportedButtons_;
+  const uint8_t released = reportedButtons_ & ~buttons;
   if (pressed & kMouseLeft) mask |= kMouseLeftPressed;
   if (released & kMouseLeft) mask |= kMouseLeftReleased;
   if (pressed & kMouseRight) mask |= kMouseRightPressed;
   if (released & kMouseRight) mask |= kMouseRightReleased;
   if (pressed & kMouseMiddle) mask |= kMouseMiddlePressed;
   if (released & kMouseMiddle) mask |= kMouseMiddleReleased;
-  x_ = x;
-  y_ = y;
-  buttons_ = buttons;
+  reportedX_ = x;
+  reportedY_ = y;
+  reportedButtons_ = buttons;
+  // A terminal often hands over a click's press and release in one read: the release of a
+  // press that no state read has shown waits, so a program that polls still sees the click.
+  if (released & unseenPresses_) held_ = true;
+  if (!held_) {
+    unseenPresses_ |= pressed;
+    x_ = x;
+    y_ = y;
+    buttons_ = buttons;
+  }
   if (mask == 0) return;
   machine_.NoteInput();
   if (routine_ && (mask & routineMask_)) events_.push_back({mask, buttons, x, y});
+}
+
+void MouseDriver::StateRead() {
+  unseenPresses_ &= ~buttons_;
+  if (!held_) return;
+  held_ = false;
+  x_ = reportedX_;
+  y_ = reportedY_;
+  buttons_ = reportedButtons_;
+  unseenPresses_ = 0;
 }
 
 bool MouseDriver::DeliverEvent() {
@@ -62,6 +81,11 @@ void MouseDriver::Reset() {
   minX_ = minY_ = 0;
   x_ = (maxX_ + 1) / 2;
   y_ = (maxY_ + 1) / 2;
+  reportedX_ = x_;
+  reportedY_ = y_;
+  buttons_ = reportedButtons_;
+  unseenPresses_ = 0;
+  held_ = false;
   counter_ = -1;
   routine_ = nullptr;
   routineMask_ = 0;
@@ -86,10 +110,12 @@ void MouseDriver::Int33(Regs& r) {
       r.bx = buttons_;
       r.cx = static_cast<uint16_t>(x_);
       r.dx = static_cast<uint16_t>(y_);
+      StateRead();
       break;
     case 0x04:
-      x_ = std::clamp<int>(static_cast<int16_t>(r.cx), minX_, maxX_);
-      y_ = std::clamp<int>(static_cast<int16_t>(r.dx), minY_, maxY_);
+      StateRead();
+      x_ = reportedX_ = std::clamp<int>(static_cast<int16_t>(r.cx), minX_, maxX_);
+      y_ = reportedY_ = std::clamp<int>(static_cast<int16_t>(r.dx), minY_, maxY_);
       break;
     case 0x07:
       minX_ = std::min<int>(static_cast<int16_t>(r.cx), static_cast<int16_t>(r.dx));

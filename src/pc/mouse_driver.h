@@ -1,6 +1,8 @@
 // The mouse driver behind int 33h: position in virtual pixels (8 per cell, 16 per cell
 // across a 40-column screen), buttons, the counted text cursor, and the event routine that the
-// machine runs at its next delivery point, one event at a time and never nested.
+// machine runs at its next delivery point, one event at a time and never nested. A program
+// that only polls (function 3) sees every click: a release waits until a state read has shown
+// the button down once.
 #pragma once
 
 #include <cstdint>
@@ -44,6 +46,8 @@ class MouseDriver {
   bool used() const { return used_; }
 
   // A report from the host: the pointer is over cell (col, row) with these buttons down.
+  // Events for the event routine follow every report; the state that function 3 reads holds
+  // a press nobody has read yet, with its place, until the next read.
   void Report(int col, int row, uint8_t buttons);
 
   int x() const { return x_; }
@@ -69,12 +73,20 @@ class MouseDriver {
   };
   int CellWidth() const;
   void Reset();
+  // Function 3 has shown the state: pressed buttons count as seen, a held report applies.
+  void StateRead();
 
   Machine& machine_;
   bool installed_ = true;
   bool used_ = false;
   int x_ = 320, y_ = 100;
   uint8_t buttons_ = 0;
+  // The host's latest report (what events are computed against), the buttons pressed that no
+  // state read has shown yet, and whether the state waits for a read before following it.
+  int reportedX_ = 320, reportedY_ = 100;
+  uint8_t reportedButtons_ = 0;
+  uint8_t unseenPresses_ = 0;
+  bool held_ = false;
   int counter_ = -1;
   int minX_ = 0, maxX_ = 639, minY_ = 0, maxY_ = 199;
   uint16_t routineMask_ = 0;

@@ -73,6 +73,57 @@ TEST(MouseDriver, PositionsAreCellsTimesEight) {
   EXPECT_EQ(tm->View().mouseRow, 24);
 }
 
+// A terminal hands over a click's press and release in one read (over ssh always): a program
+// that only polls function 3 must still see the button down once, at the place of the press.
+TEST(MouseDriver, AReleaseWaitsUntilAStateReadHasShownThePress) {
+  TestMachine tm;
+  Machine& m = tm.machine();
+  Int33(m, 0);
+  m.mouse().Report(10, 5, kMouseLeft);
+  m.mouse().Report(12, 6, 0);
+  m.mouse().Report(13, 6, 0);
+  Regs r = Int33(m, 3);
+  EXPECT_EQ(r.bx, kMouseLeft) << "the click did not vanish";
+  EXPECT_EQ(r.cx, 80);
+  EXPECT_EQ(r.dx, 40);
+  r = Int33(m, 3);
+  EXPECT_EQ(r.bx, 0) << "the release follows the read";
+  EXPECT_EQ(r.cx, 104);
+  EXPECT_EQ(r.dx, 48);
+}
+
+TEST(MouseDriver, APressThatWasReadReleasesAtOnce) {
+  TestMachine tm;
+  Machine& m = tm.machine();
+  Int33(m, 0);
+  m.mouse().Report(10, 5, kMouseLeft);
+  EXPECT_EQ(Int33(m, 3).bx, kMouseLeft);
+  m.mouse().Report(10, 5, 0);
+  EXPECT_EQ(Int33(m, 3).bx, 0);
+  // Both buttons pressed and let go in one read: one read shows both down.
+  m.mouse().Report(10, 5, kMouseLeft | kMouseRight);
+  m.mouse().Report(10, 5, kMouseRight);
+  m.mouse().Report(10, 5, 0);
+  EXPECT_EQ(Int33(m, 3).bx, kMouseLeft | kMouseRight);
+  EXPECT_EQ(Int33(m, 3).bx, 0);
+}
+
+TEST(MouseDriver, TheEventRoutineSeesAHeldReleaseAtOnce) {
+  TestMachine tm;
+  Machine& m = tm.machine();
+  Int33(m, 0);
+  std::vector<uint16_t> masks;
+  Regs r;
+  r.ax = 0x0C;
+  r.cx = kMouseLeftPressed | kMouseLeftReleased;
+  r.code = [&](Regs& e) { masks.push_back(e.ax); };
+  m.Int86(0x33, r);
+  m.mouse().Report(3, 2, kMouseLeft);
+  m.mouse().Report(3, 2, 0);
+  m.PortIn(0x21);
+  EXPECT_EQ(masks, (std::vector<uint16_t>{kMouseLeftPressed, kMouseLeftReleased}));
+}
+
 TEST(MouseDriver, EventRoutineRunsAtTheNextDeliveryPointWithMaskedEvents) {
   TestMachine tm;
   Machine& m = tm.machine();
