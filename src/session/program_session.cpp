@@ -43,8 +43,8 @@ std::string LptSettingText(const host::LptSetting& setting) {
 }
 
 void PrintHelp(const ProgramInfo& info) {
-  std::printf("Usage: %s [host options] %s\n\n%s\nSimulated board:\n%s", info.name, info.usage,
-              host::HostOptionsHelp().c_str(), board::BoardOptionsHelp().c_str());
+  std::printf("Usage: %s [host options] %s\n\n%s%s\nSimulated board:\n%s", info.name, info.usage,
+              info.notes, host::HostOptionsHelp().c_str(), board::BoardOptionsHelp().c_str());
 }
 
 }  // namespace

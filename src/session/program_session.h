@@ -26,6 +26,7 @@ struct ProgramInfo {
   const char* name;     // "vekmon"
   const char* usage;    // the program's own arguments, for --help
   const char* version;  // for --version
+  const char* notes = "";  // what --help says about the program itself, before the options
 };
 
 class ProgramSession {

@@ -1,0 +1,33 @@
+// xfer's control flow: the start screen, the port question, the baud box, and the main loop
+// that tests the ten buttons in their fixed order and runs the action of each one hit.
+#pragma once
+
+#include <cstdint>
+
+#include "xfer/xfer.h"
+
+namespace xfer {
+
+// The BIOS serial parameter bytes of the baud buttons: 8 data bits, no parity, 2 stop bits,
+// the rate in the top three bits.
+constexpr uint8_t kLine1200 = 0x87;
+constexpr uint8_t kLine2400 = 0xA7;
+constexpr uint8_t kLine4800 = 0xC7;
+constexpr uint8_t kLine9600 = 0xE7;
+
+// QUIT ends the program with this status.
+constexpr int kQuitStatus = 1;
+
+// The start-up from the mouse reset to the button bar: asks for the port and sets it up at
+// 4800 baud.
+void StartUp(Xfer& x);
+void DrawBaudBox(Xfer& x);
+// Passes of the main loop until QUIT; returns the exit status.
+int RunMainLoop(Xfer& x);
+// The whole program.
+int RunXfer(Xfer& x);
+
+// BIOS serial service function 0 on PortNumber with `parameters`.
+void InitialisePort(Xfer& x, uint8_t parameters);
+
+}  // namespace xfer
