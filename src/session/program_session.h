@@ -23,9 +23,9 @@
 namespace session {
 
 struct ProgramInfo {
-  const char* name;     // "vekmon"
-  const char* usage;    // the program's own arguments, for --help
-  const char* version;  // for --version
+  const char* name;        // "vekmon"
+  const char* usage;       // the program's own arguments, for --help
+  const char* version;     // for --version
   const char* notes = "";  // what --help says about the program itself, before the options
 };
 

@@ -30,10 +30,9 @@ dosrt::CriticalAnswer CriticalErrorHandler(Xfer& x, uint16_t errorWord, uint16_t
 }
 
 void InstallCriticalErrorHandler(Xfer& x) {
-  x.runtime.SetCriticalErrorHandler(
-      [&x](uint16_t errorWord, uint16_t errorCode, const char*) {
-        return CriticalErrorHandler(x, errorWord, errorCode);
-      });
+  x.runtime.SetCriticalErrorHandler([&x](uint16_t errorWord, uint16_t errorCode, const char*) {
+    return CriticalErrorHandler(x, errorWord, errorCode);
+  });
 }
 
 }  // namespace xfer

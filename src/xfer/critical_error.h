@@ -14,7 +14,9 @@ namespace xfer {
 constexpr uint16_t kCriticalFailureValue = 2;
 
 inline constexpr char kDeviceErrorText[] = "Ger\x84tefehler";
-inline constexpr char kDriveAdviceText[] = "\n\r\x9A" "ber Menu DIR Laufwerk wechseln";
+inline constexpr char kDriveAdviceText[] =
+    "\n\r\x9A"
+    "ber Menu DIR Laufwerk wechseln";
 inline constexpr char kDriveErrorFormat[] = "\n\rFehler bei Laufwerk %c: %s!\r\n";
 
 // `errorWord`: AX of the error (bit 15 set: not a disk; low byte: the drive, 0 = A);

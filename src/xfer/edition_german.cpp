@@ -10,7 +10,9 @@ const Edition kGermanEdition = {
     .title = "Programmpaket f\x81r VEK-CPU 8088",
     .portQuestion = "Welche serielle Schnittstelle w\x81nschen Sie  COM1=1 oder  COM2=2)",
     .baudPrompt = "Geben Sie die Baudrate ein",
-    .transferButton = " \x9A" "BERTR",
+    .transferButton =
+        " \x9A"
+        "BERTR",
     .longTransferTitle = "      \x9A B E R T R A G E N  ",
     .shortTransferTitle = "   \x9A B E R T R A G E N  ",
     .currentFileButton = "   Datei",
@@ -20,7 +22,9 @@ const Edition kGermanEdition = {
     .notReadyText = "\r\nEmpf\x84nger nicht bereit ",
     .noAnswerText = "\n\r  Empf\x84nger meldet sich nicht",
     .readErrorText = "\r\nLesefehler in der Datei ",
-    .progressText = "\r     %4ld Byte \x81" "bertragen",
+    .progressText =
+        "\r     %4ld Byte \x81"
+        "bertragen",
     .acknowledgedText = "Empfang quittiert",
     .printPrompt = "\n\nWollen Sie die Daten ausdrucken, geben Sie j ein  ",
     .fileManagerTitle = "D E R  D A T E I M A N A G E R ",

@@ -8,7 +8,9 @@ namespace xfer {
 
 inline constexpr char kEditorCommand[] = "edit";
 inline constexpr char kAssemblerPrompt[] = "Rufen Sie den Assembler auf\n\r";
-inline constexpr char kBackWithKeyText[] = "\n\rZur\x81" "ck mit Tastendruck";
+inline constexpr char kBackWithKeyText[] =
+    "\n\rZur\x81"
+    "ck mit Tastendruck";
 inline constexpr char kFixedAssemblerText[] = "OHH............JE.............\n\r";
 
 void RunEditor(Xfer& x);

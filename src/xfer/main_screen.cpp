@@ -12,7 +12,6 @@ namespace xfer {
 namespace {
 
 constexpr unsigned kCreditMilliseconds = 600;
-constexpr uint8_t kEnter = 13;
 // The transfer button's hot keys: 'Ü' and 'ü' in code page 437.
 constexpr uint8_t kCapitalUUmlaut = 154;
 constexpr uint8_t kSmallUUmlaut = 0x81;
@@ -74,7 +73,7 @@ void ChoosePort(Xfer& x) {
       x.PortNumber = kCom1;
       return;
     }
-    if (HitButton(x, 65, 70, 2, '2') || x.LastKey == kEnter) {
+    if (HitButton(x, 65, 70, 2, '2') || x.LastKey == kEnterKey) {
       x.ModemControlPort = kCom2ModemControl;
       x.PortNumber = kCom2;
       return;
@@ -84,12 +83,9 @@ void ChoosePort(Xfer& x) {
 }
 
 void DrawButtonBar(Xfer& x) {
-  const BarButton buttons[] = {{15, 3, "A86"},
-                               {25, 3, "QUIT"},
-                               {35, 1, x.edition.transferButton},
-                               {45, 1, "  HEX"},
-                               {55, 1, "  DIR"},
-                               {65, 1, "  EDIT"}};
+  const BarButton buttons[] = {
+      {15, 3, "A86"},   {25, 3, "QUIT"},  {35, 1, x.edition.transferButton},
+      {45, 1, "  HEX"}, {55, 1, "  DIR"}, {65, 1, "  EDIT"}};
   for (const BarButton& b : buttons)
     DrawLabelledPanel(x, {b.left, 24, b.left + 7, 24}, console::kCyan, b.label, b.labelColumn);
 }

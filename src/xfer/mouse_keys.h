@@ -9,6 +9,10 @@
 
 namespace xfer {
 
+// Key codes the loops and the name input test.
+constexpr uint8_t kEnterKey = 13;
+constexpr uint8_t kBackspaceKey = 8;
+
 // int 33h functions the main screen uses.
 constexpr uint16_t kMouseReset = 0;
 constexpr uint16_t kMouseShow = 1;

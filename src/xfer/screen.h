@@ -10,8 +10,8 @@
 namespace xfer {
 
 // Text colours of the status messages: blinking light red (failures) and blinking yellow.
-constexpr int kFailureColour = console::kLightRed + console::kBlink;    // 140
-constexpr int kSuccessColour = console::kYellow + console::kBlink;      // 142
+constexpr int kFailureColour = console::kLightRed + console::kBlink;  // 140
+constexpr int kSuccessColour = console::kYellow + console::kBlink;    // 142
 
 // The status box and the transfer box.
 constexpr console::Rect kStatusBox{25, 15, 55, 20};

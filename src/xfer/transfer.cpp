@@ -5,6 +5,7 @@
 
 #include "xfer/critical_error.h"
 #include "xfer/edition.h"
+#include "xfer/mouse_keys.h"
 #include "xfer/screen.h"
 
 namespace xfer {
@@ -14,8 +15,6 @@ namespace {
 constexpr unsigned kSignalMilliseconds = 1000;
 constexpr unsigned kEndSignalDelayMilliseconds = 100;
 constexpr int kClearedNameBytes = 29;
-constexpr uint8_t kEnter = 13;
-constexpr uint8_t kBackspace = 8;
 
 void SetModemControl(Xfer& x, uint8_t value) {
   x.machine.PortOut(x.ModemControlPort, value);
@@ -109,12 +108,12 @@ int ReadFileName(Xfer& x) {
   int count = 0;
   for (;;) {
     const uint8_t ch = x.console.ReadKey();
-    if (ch == kEnter) {
+    if (ch == kEnterKey) {
       x.console.PutChar(ch);
       x.FileName[count] = 0;
       return count;
     }
-    if (ch == kBackspace) {
+    if (ch == kBackspaceKey) {
       if (count > 0) {
         x.console.PutChar(ch);
         x.FileName[--count] = 0;

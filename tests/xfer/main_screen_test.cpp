@@ -18,16 +18,17 @@ TEST_F(MainScreen, TheCreditShowsFor600MillisecondsThenTheHeaderAsksForThePort) 
       .Do("note", [&] { creditGone = tm.Now(); })
       // The port buttons are drawn over the question's end.
       .WaitForText(std::string(x.edition.portQuestion).substr(0, 30))
-      .Do("header", [&] {
-        EXPECT_EQ(tm.Row(2).find(std::string(x.edition.portQuestion).substr(0, 30)), 10u);
-        EXPECT_EQ(tm.Row(3).find(x.edition.setUpCredit), size_t(x.edition.setUpCreditColumn));
-        EXPECT_EQ(tm.Row(0).find(x.edition.title), 25u);
-        EXPECT_EQ(tm.Row(2).find("COM1"), 53u);
-        EXPECT_EQ(tm.Row(2).find("COM2"), 66u);
-        EXPECT_EQ(tm.Attr(2, 53) >> 4, console::kCyan);
-        EXPECT_EQ(tm.Attr(1, 10) >> 4, console::kGreen);
-        EXPECT_EQ(tm.Attr(1, 78) >> 4, console::kBlack) << "the header's shadow";
-      })
+      .Do("header",
+          [&] {
+            EXPECT_EQ(tm.Row(2).find(std::string(x.edition.portQuestion).substr(0, 30)), 10u);
+            EXPECT_EQ(tm.Row(3).find(x.edition.setUpCredit), size_t(x.edition.setUpCreditColumn));
+            EXPECT_EQ(tm.Row(0).find(x.edition.title), 25u);
+            EXPECT_EQ(tm.Row(2).find("COM1"), 53u);
+            EXPECT_EQ(tm.Row(2).find("COM2"), 66u);
+            EXPECT_EQ(tm.Attr(2, 53) >> 4, console::kCyan);
+            EXPECT_EQ(tm.Attr(1, 10) >> 4, console::kGreen);
+            EXPECT_EQ(tm.Attr(1, 78) >> 4, console::kBlack) << "the header's shadow";
+          })
       .Type("1")
       .WaitForText("  HEX")
       .Type("q");
@@ -162,8 +163,7 @@ TEST_F(MainScreen, ButtonBarDispatch) {
       {"\x9a", [](pc::ScreenScript& s) { s.Key(0x1A9A); }, false, true},
       {"click transfer", [](pc::ScreenScript& s) { s.Click(34, 23); }, false, true},
       {"u is no transfer key", [](pc::ScreenScript& s) { s.Type("u"); }, false, false},
-      {"Up arrow (scan code 'H')", [](pc::ScreenScript& s) { s.Key(pc::keys::kUp); }, false,
-       false},
+      {"Up arrow (scan code 'H')", [](pc::ScreenScript& s) { s.Key(pc::keys::kUp); }, false, false},
       {"x matches no button", [](pc::ScreenScript& s) { s.Type("x"); }, false, false},
   };
   for (const Case& c : cases) {

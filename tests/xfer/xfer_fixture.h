@@ -31,6 +31,7 @@ namespace xfer {
 class KeepingPrinter : public pc::Printer {
  public:
   uint8_t Print(uint8_t byte) override {
+    if (onPrint) onPrint();
     if (failing) return pc::kPrinterPaperOut | pc::kPrinterSelected;
     printed += static_cast<char>(byte);
     return pc::kPrinterNotBusy | pc::kPrinterSelected;
@@ -40,6 +41,7 @@ class KeepingPrinter : public pc::Printer {
 
   std::string printed;
   bool failing = false;
+  std::function<void()> onPrint;
 };
 
 class RecordingInterpreter : public pc::CommandInterpreter {
@@ -64,8 +66,7 @@ class RecordingBoardLink final : public pc::SerialLink {
   };
   RecordingBoardLink(pc::TestMachine& tm, const board::BoardOptions& options,
                      std::vector<std::string>* log)
-      : tm_(tm),
-        board_(tm->clock(), tm->scheduler(), options, [log](const std::string& line) {
+      : tm_(tm), board_(tm->clock(), tm->scheduler(), options, [log](const std::string& line) {
           if (log) log->push_back(line);
         }) {}
 
@@ -93,6 +94,13 @@ class RecordingBoardLink final : public pc::SerialLink {
   pc::TestMachine& tm_;
   board::InProcessLink board_;
 };
+
+// Board options with one fault switched on.
+inline board::BoardOptions WithFault(bool board::BoardOptions::*fault) {
+  board::BoardOptions options;
+  options.*fault = true;
+  return options;
+}
 
 class XferFixture {
  public:
@@ -171,6 +179,7 @@ class XferFixture {
     return values;
   }
   std::string Host(const std::string& name) const { return root.Read(name); }
+  void MapDrive(int drive, const std::string& directory) { drives_.Map(drive, directory); }
   void WriteFile(const std::string& name, const std::string& bytes) const {
     root.Write(name, bytes);
   }
