@@ -14,6 +14,7 @@
 #include "dosrt/runtime.h"
 #include "pc/bios_printer.h"
 #include "pc/bios_serial.h"
+#include "pc/com_port.h"
 #include "pc/command_interpreter.h"
 #include "pc/dos_drives.h"
 #include "pc/dos_files.h"
@@ -120,8 +121,8 @@ class XferFixture {
                        const board::BoardOptions& options = {}, pc::HostFileIo* io = nullptr)
       : com1(tm, options, &boardLog),
         com2(tm, options, &boardLog),
-        uart1(tm.machine(), 1),
-        uart2(tm.machine(), 2),
+        uart1(pc::ComPortWiring(tm.machine(), 1)),
+        uart2(pc::ComPortWiring(tm.machine(), 2)),
         files_(tm.machine(), drives_, io, &interpreter),
         x(tm.machine(), console, runtime, edition) {
     uart1.AttachLink(&com1);
