@@ -13,6 +13,7 @@
 #include "toolkit/dos_error_box.h"
 #include "toolkit/dos_helpers.h"
 #include "toolkit/input_line.h"
+#include "toolkit/list_view.h"
 #include "toolkit/mouse.h"
 #include "toolkit/screen_info.h"
 #include "toolkit/speaker.h"
@@ -38,6 +39,7 @@ struct Toolkit {
   ClockWords clock{};
   WidgetColours colours{};
   std::array<char, kDefaultLineBufferSize> defaultLineBuffer{};
+  ListScrollChars listScroll{};
   CursorStack cursors{};
   DirList dir{};
   FindRecord findRecord{};
