@@ -188,6 +188,9 @@ bool Editor::Save() {
   }
   MonitorSetup edited_setup = m_.setup;
   StoreValues(edited_setup);
+  // The writer reports a failure on standard output at the cursor: from the start of the bar
+  // the text stays on it (clear of the status line) and goes with it.
+  con.GoTo(2, 24);
   if (!WriteSetupFileChecked(m_, edited_setup, fileName)) {
     // The old name stays, so a restart still finds the settings it had.
     ShowMessageBox(m_, 103);

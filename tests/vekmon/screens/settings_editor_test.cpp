@@ -239,6 +239,22 @@ TEST_F(SettingsEditorTest, ARefusedNameKeepsTheEditorOpenAndTheSetupFileName) {
     EXPECT_NE(entry.path().extension(), ".cfg") << entry.path();
 }
 
+// The setup file's writer reports on standard output, where the cursor stands; after the long
+// prompt of the language files that is far right on row 24, and the text ran past the bar.
+TEST_F(SettingsEditorTest, AFailedSaveLeavesNoTextBehindOnTheLastRows) {
+  std::string messages = kEditorMessages;
+  const std::string shortPrompt = "10103 Dateiname:";
+  messages.replace(messages.find(shortPrompt), shortPrompt.size(),
+                   "10103 Name der neuen Setup-Datei (ohne .cfg):");
+  UseMessages(messages);
+  std::snprintf(m.start.StartDirectory, kPathSize, "C:\\NOWHERE");
+  const auto shots = Edit(SaveAs("ABCDEFGH") + std::vector<uint16_t>{kEsc, kEsc});
+  const Shot& asking = shots[1];
+  const Shot& again = shots[shots.size() - 2];
+  EXPECT_EQ(again.At(1, 24, 80), std::string(80, ' ')) << again.Dump();
+  EXPECT_EQ(again.At(1, 25, 80), asking.At(1, 25, 80)) << again.Dump();
+}
+
 TEST_F(SettingsEditorTest, LeavingRestoresTheScreenAndTheCursor) {
   con.Print("Zeile vom Board\r\nKMD >");
   const Shot before = TakeShot(tm);
