@@ -1,5 +1,8 @@
 // Drives and directories of the DOS file services: select and report the drive, the current
 // directory per drive, change, make and remove directories.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 
 #include "pc/dos_error_codes.h"
@@ -67,7 +70,9 @@ void DosFileSystem::ChangeDirectory(Regs& r) {
   DosDirPlace place;
   std::vector<std::string> dosParts;
   error = names_.FindDir(path.drive, path.parts, place, &dosParts);
-  if (error) return Fail(r, kDosPathNotFound);
+  if (error) return Fail(r, error == kDosAccessDenied ? error : kDosPathNotFound);
+  // A directory without search permission could be listed but none of its files opened.
+  if (place.realExists && io_.Access(place.real, X_OK) == -EACCES) return Fail(r, kDosAccessDenied);
   drives_.Get(path.drive)->currentDir = dosParts;
   Succeed(r);
 }

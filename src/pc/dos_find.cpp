@@ -81,10 +81,13 @@ void DosFileSystem::FindFirst(Regs& r) {
         search.matches.push_back(DotEntry(dot, resolved.parent.real));
     }
   }
-  for (const DosDirEntry& e : names_.List(resolved.parent)) {
+  uint16_t refused = 0;
+  for (const DosDirEntry& e : names_.List(resolved.parent, &refused)) {
     if (DosPatternMatches(pattern, e.dosName) && Wanted(e.Attributes(), mask))
       search.matches.push_back(e);
   }
+  // A directory the host will not list is not an empty one.
+  if (refused) return Fail(r, refused);
   if (search.matches.empty()) return Fail(r, kDosFileNotFound);
 
   if (searches_.size() >= kSearchesKept) searches_.erase(searches_.begin());

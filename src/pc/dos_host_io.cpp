@@ -72,6 +72,10 @@ int PosixFileIo::Chmod(const std::string& path, mode_t mode) {
   return Result(::chmod(path.c_str(), mode));
 }
 
+int PosixFileIo::Access(const std::string& path, int mode) {
+  return Result(::access(path.c_str(), mode));
+}
+
 int PosixFileIo::ListDir(const std::string& path, std::vector<std::string>& names) {
   DIR* dir = ::opendir(path.c_str());
   if (!dir) return -errno;

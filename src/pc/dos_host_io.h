@@ -27,6 +27,8 @@ class HostFileIo {
   virtual int Stat(const std::string& path, struct stat& info) = 0;
   virtual int Lstat(const std::string& path, struct stat& info) = 0;
   virtual int Chmod(const std::string& path, mode_t mode) = 0;
+  // access(2): 0 when the calling user may use `path` as `mode` (R_OK, W_OK, X_OK) asks.
+  virtual int Access(const std::string& path, int mode) = 0;
   // The names in a directory, without "." and "..".
   virtual int ListDir(const std::string& path, std::vector<std::string>& names) = 0;
   // The canonical path (symbolic links followed), for the containment test.
@@ -49,6 +51,7 @@ class PosixFileIo : public HostFileIo {
   int Stat(const std::string& path, struct stat& info) override;
   int Lstat(const std::string& path, struct stat& info) override;
   int Chmod(const std::string& path, mode_t mode) override;
+  int Access(const std::string& path, int mode) override;
   int ListDir(const std::string& path, std::vector<std::string>& names) override;
   int RealPath(const std::string& path, std::string& resolved) override;
 };

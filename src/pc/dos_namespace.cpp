@@ -1,5 +1,7 @@
 #include "pc/dos_namespace.h"
 
+#include <cerrno>
+
 #include "pc/dos_error_codes.h"
 #include "pc/dos_names.h"
 
@@ -51,9 +53,11 @@ bool DosNamespace::Contained(const std::string& hostPath, const DosDirPlace& pla
 }
 
 void DosNamespace::AddEntries(const DosDirPlace& place, const std::string& dir, bool fromOverlay,
-                              std::vector<DosDirEntry>& entries) {
+                              std::vector<DosDirEntry>& entries, uint16_t& error) {
   std::vector<std::string> names;
-  if (io_.ListDir(dir, names) < 0) return;
+  const int listed = io_.ListDir(dir, names);
+  if (listed == -EACCES) error = kDosAccessDenied;
+  if (listed < 0) return;
   const size_t realCount = entries.size();
   for (const std::string& name : names) {
     bool shadowed = false;
@@ -65,17 +69,22 @@ void DosNamespace::AddEntries(const DosDirPlace& place, const std::string& dir, 
     entry.hostPath = dir + "/" + name;
     entry.fromOverlay = fromOverlay;
     struct stat link {};
-    if (io_.Lstat(entry.hostPath, link) < 0) continue;
+    // Entries of a directory that may be read but not searched cannot be looked at.
+    const int looked = io_.Lstat(entry.hostPath, link);
+    if (looked == -EACCES) error = kDosAccessDenied;
+    if (looked < 0) continue;
     if (S_ISLNK(link.st_mode) && !Contained(entry.hostPath, place)) continue;
     if (io_.Stat(entry.hostPath, entry.info) < 0) continue;
     entries.push_back(std::move(entry));
   }
 }
 
-std::vector<DosDirEntry> DosNamespace::List(const DosDirPlace& place) {
+std::vector<DosDirEntry> DosNamespace::List(const DosDirPlace& place, uint16_t* error) {
   std::vector<DosDirEntry> entries;
-  if (place.realExists) AddEntries(place, place.real, false, entries);
-  if (!place.overlay.empty()) AddEntries(place, place.overlay, true, entries);
+  uint16_t refused = 0;
+  if (place.realExists) AddEntries(place, place.real, false, entries, refused);
+  if (!place.overlay.empty()) AddEntries(place, place.overlay, true, entries, refused);
+  if (error) *error = refused;
   std::vector<std::string> hostNames;
   for (const DosDirEntry& e : entries)
     hostNames.push_back(e.hostName);
@@ -99,8 +108,10 @@ uint16_t DosNamespace::FindDir(int drive, const std::vector<std::string>& parts,
   }
   if (dosParts) dosParts->clear();
   for (const std::string& part : parts) {
-    const std::vector<DosDirEntry> entries = List(place);
+    uint16_t refused = 0;
+    const std::vector<DosDirEntry> entries = List(place, &refused);
     const DosDirEntry* e = Lookup(entries, part);
+    if (!e && refused) return refused;
     if (!e || !S_ISDIR(e->info.st_mode)) return kDosPathNotFound;
     std::string overlay;
     if (!place.overlay.empty()) {

@@ -54,10 +54,13 @@ class DosNamespace {
   DriveTable& drives() { return drives_; }
   HostFileIo& io() { return io_; }
 
-  // 0, kDosInvalidDrive or kDosPathNotFound. The root of a drive with an overlay (C:) merges.
+  // 0, kDosInvalidDrive, kDosPathNotFound, or kDosAccessDenied for a directory on the way the
+  // host does not let us list. The root of a drive with an overlay (C:) merges.
   uint16_t FindDir(int drive, const std::vector<std::string>& parts, DosDirPlace& place,
                    std::vector<std::string>* dosParts = nullptr);
-  std::vector<DosDirEntry> List(const DosDirPlace& place);
+  // `error`, when given, becomes kDosAccessDenied if the host refused to list the directory or
+  // to look at its entries (no read or no search permission); what could be listed is returned.
+  std::vector<DosDirEntry> List(const DosDirPlace& place, uint16_t* error = nullptr);
   // The parent must exist (else kDosPathNotFound); the last name need not.
   uint16_t Resolve(const DosPath& path, ResolvedPath& resolved);
   // The drive's host directory is gone (a removed medium).
@@ -66,7 +69,7 @@ class DosNamespace {
  private:
   bool Contained(const std::string& hostPath, const DosDirPlace& place);
   void AddEntries(const DosDirPlace& place, const std::string& dir, bool fromOverlay,
-                  std::vector<DosDirEntry>& entries);
+                  std::vector<DosDirEntry>& entries, uint16_t& error);
 
   DriveTable& drives_;
   HostFileIo& io_;

@@ -7,12 +7,14 @@
 #include <cstring>
 
 #include "pc/dos_fixture.h"
+#include "support/failing_file_io.h"
 
 namespace pc {
 namespace {
 
 class DosFind : public ::testing::Test, public DosFixture {
  protected:
+  explicit DosFind(HostFileIo* io = nullptr) : DosFixture(io) {}
   // Every name that find first/next gives for a pattern and mask, as "NAME" or "<NAME" for
   // directories; "error N" when find first fails.
   std::string Found(const std::string& pattern, uint16_t mask) {
@@ -140,6 +142,47 @@ TEST_F(DosOverlay, WritesGoToTheRealDirectoryAndTheDataStaysUntouched) {
   EXPECT_EQ(Contents("VEK.CFG"), "saved");
   ASSERT_TRUE(Path(0x3B, "deutsch").ok);
   EXPECT_EQ(Contents("DEUTSCH.MSG"), "10101 Taste\r\n");
+}
+
+struct RefusingIoHolder {
+  FailingFileIo io;
+};
+
+class DosPermissions : public RefusingIoHolder, public DosFind {
+ protected:
+  DosPermissions() : DosFind(&io) {
+    io.unreadable = {"LOCKED"};
+    io.unsearchable = {"NOSEARCH"};
+    root.Write("LOCKED/A.TXT", "a");
+    root.Write("NOSEARCH/B.TXT", "b");
+    root.Write("OPEN/C.TXT", "c");
+  }
+};
+
+TEST_F(DosPermissions, ARefusedDirectoryIsAccessDeniedNotEmpty) {
+  const struct {
+    const char* pattern;
+    const char* found;
+  } cases[] = {
+      {"C:\\LOCKED\\*.*", "error 5"},
+      {"C:\\NOSEARCH\\*.*", "error 5"},
+      {"C:\\OPEN\\*.*", "C.TXT"},
+      {"C:\\OPEN\\*.XYZ", "error 2"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Found(c.pattern, 0), c.found) << c.pattern;
+}
+
+TEST_F(DosPermissions, ADirectoryWithoutSearchPermissionCannotBecomeCurrent) {
+  const DosResult refused = Path(0x3B, "C:\\NOSEARCH");
+  EXPECT_FALSE(refused.ok);
+  EXPECT_EQ(refused.ax, kDosAccessDenied);
+  EXPECT_EQ(CurrentDir(), "");
+  // Without read permission it may be entered, as on the host; only its listing is refused.
+  EXPECT_TRUE(Path(0x3B, "C:\\LOCKED").ok);
+  EXPECT_EQ(Found("*.*", 0), "error 5");
+  EXPECT_TRUE(Path(0x3B, "C:\\OPEN").ok);
+  EXPECT_EQ(CurrentDir(), "OPEN");
 }
 
 }  // namespace

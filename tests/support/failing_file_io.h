@@ -1,9 +1,15 @@
 // The real file system with the host failures a test chooses: writes that fail with an errno
-// a number of times, a disk that fills up after so many bytes, a close that fails.
+// a number of times, a disk that fills up after so many bytes, a close that fails, and
+// directories the user may not read or search (tests may run as root, who passes every
+// permission check).
 #pragma once
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <string>
+#include <vector>
 
 #include "pc/dos_host_io.h"
 
@@ -27,6 +33,29 @@ class FailingFileIo : public PosixFileIo {
     const int closed = PosixFileIo::Close(fd);
     return closeError ? -closeError : closed;
   }
+  // Listing an unreadable directory fails; looking at, opening or entering what lies in an
+  // unsearchable one fails, and so does entering it.
+  int ListDir(const std::string& path, std::vector<std::string>& names) override {
+    if (Named(path, unreadable)) return -EACCES;
+    return PosixFileIo::ListDir(path, names);
+  }
+  int Lstat(const std::string& path, struct stat& info) override {
+    if (Named(Parent(path), unsearchable)) return -EACCES;
+    return PosixFileIo::Lstat(path, info);
+  }
+  int Stat(const std::string& path, struct stat& info) override {
+    if (Named(Parent(path), unsearchable)) return -EACCES;
+    return PosixFileIo::Stat(path, info);
+  }
+  int Open(const std::string& path, int flags, mode_t mode) override {
+    if (Named(Parent(path), unsearchable)) return -EACCES;
+    return PosixFileIo::Open(path, flags, mode);
+  }
+  int Access(const std::string& path, int mode) override {
+    if ((mode & X_OK) && Named(path, unsearchable)) return -EACCES;
+    if ((mode & R_OK) && Named(path, unreadable)) return -EACCES;
+    return PosixFileIo::Access(path, mode);
+  }
 
   // The next `failures` writes fail with `error`.
   int error = EROFS;
@@ -35,6 +64,21 @@ class FailingFileIo : public PosixFileIo {
   long spaceLeft = -1;
   // A close that releases the descriptor but reports this errno (data lost on the way out).
   int closeError = 0;
+  // Host directory names (the last part of the path) without read, or search, permission.
+  std::vector<std::string> unreadable;
+  std::vector<std::string> unsearchable;
+
+ private:
+  static std::string Parent(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+  }
+  static bool Named(const std::string& path, const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+      if (path.size() > name.size() && path.ends_with("/" + name)) return true;
+    }
+    return false;
+  }
 };
 
 }  // namespace pc

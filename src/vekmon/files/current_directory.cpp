@@ -31,12 +31,12 @@ void CurrentDirectory(Monitor& m, char* out, size_t size) {
   std::snprintf(out, size, "%c:\\%s", drive, directory);
 }
 
-bool ChangeCurrentDirectory(Monitor& m, const char* path) {
+uint16_t ChangeCurrentDirectory(Monitor& m, const char* path) {
   pc::Regs r;
   r.set_ah(0x3B);
   r.data = const_cast<char*>(path);
   m.machine.Int86(0x21, r);
-  return !r.carry();
+  return r.carry() ? r.ax : 0;
 }
 
 void GoToDirectory(Monitor& m, const char* path) {

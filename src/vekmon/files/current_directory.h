@@ -14,8 +14,8 @@ uint8_t CurrentDrive(Monitor& m);
 int SelectDrive(Monitor& m, uint8_t drive);
 // "C:\" and the current directory of the current drive, as DOS reports them.
 void CurrentDirectory(Monitor& m, char* out, size_t size);
-// DOS change directory; false when DOS refused the path.
-bool ChangeCurrentDirectory(Monitor& m, const char* path);
+// DOS change directory: 0, or the DOS error (3 not found, 5 access denied).
+uint16_t ChangeCurrentDirectory(Monitor& m, const char* path);
 // Makes `path` ("C:\WORK") the current drive and directory.
 void GoToDirectory(Monitor& m, const char* path);
 

@@ -18,6 +18,7 @@ namespace vekmon {
 namespace {
 
 constexpr int kFindRecordSize = 43;
+constexpr uint16_t kDosAccessDenied = 5;
 constexpr int kFindNameOffset = 0x1E;
 
 pc::Regs Dos(Monitor& m, uint8_t function, uint8_t al = 0, void* data = nullptr) {
@@ -74,9 +75,10 @@ void ChangeDirectory(Monitor& m, char* path) {
     SelectDrive(m, previousDrive);
     return;
   }
-  if (!ChangeCurrentDirectory(m, path)) {
+  // A directory the user may not enter is told as such; every other failure as not found.
+  if (const uint16_t error = ChangeCurrentDirectory(m, path)) {
     std::memcpy(path, previous, kPathSize);
-    ShowMessageBox(m, 3);
+    ShowMessageBox(m, error == kDosAccessDenied ? kDosAccessDenied : 3);
   }
   Blank(m, 2, 4);
   ShowPath(m, path);
@@ -131,6 +133,12 @@ void ListDirectory(Monitor& m, const char* pattern) {
   r.cx = 0;  // plain files only
   r.data = const_cast<char*>(pattern);
   m.machine.Int86(0x21, r);
+  // A directory the user may not read lists nothing, but not as if it were empty.
+  if (r.carry() && r.ax == kDosAccessDenied) {
+    con.SetWindow(1, 1, 80, 25);
+    ShowMessageBox(m, kDosAccessDenied);
+    return;
+  }
   int row = 1, column = 0;
   while (!r.carry()) {
     if (column == 4) {

@@ -31,6 +31,7 @@ class FileChooserTest : public MonitorFixture, public ::testing::Test {
   FileChooserTest() {
     UseMessages(
         "3 Verzeichnis nicht gefunden\r\n"
+        "5 Zugriff verweigert\r\n"
         "15 Laufwerk ungueltig\r\n"
         "10101 <Taste>\r\n"
         "10107 ESC Ende\r\n"
@@ -181,6 +182,35 @@ TEST_F(FileChooserTest, UpperCaseLettersDoNothingAndEscRestoresTheScreen) {
   EXPECT_EQ(con.WhereRow(), row);
   EXPECT_EQ(con.window().bottom, 24);
   EXPECT_EQ(con.attribute(), (m.setup.MonitorBackColour << 4) | m.setup.MonitorTextColour);
+}
+
+// A directory the user may not enter is refused with its own box and the path stays; one the
+// user may not read lists with that box instead of as an empty directory.
+class FileChooserPermissionTest : public FileChooserTest {
+ protected:
+  FileChooserPermissionTest() {
+    io.unreadable = {"LOCKED"};
+    io.unsearchable = {"NOSEARCH"};
+    WriteHostFile("LOCKED/A.HEX", "a");
+    WriteHostFile("NOSEARCH/B.HEX", "b");
+  }
+};
+
+TEST_F(FileChooserPermissionTest, ADirectoryWithoutSearchPermissionIsRefused) {
+  const auto shots = Choose(Typed("c") + Keys({kBackspace, kBackspace, kBackspace}) +
+                            Typed("C:\\NOSEARCH") + Keys({kEnter, kEsc, kEsc}));
+  const Shot& box = shots[shots.size() - 3];
+  EXPECT_NE(box.At(5, 11, 70).find("Zugriff verweigert"), std::string::npos) << box.Dump();
+  EXPECT_EQ(shots[shots.size() - 2].At(2, 4, 10), "Pfad: C:\\ ");
+  EXPECT_EQ(DosPath(), "C:\\");
+}
+
+TEST_F(FileChooserPermissionTest, AnUnreadableDirectoryIsNotListedAsEmpty) {
+  const auto shots = Choose(Typed("c") + Keys({kBackspace, kBackspace, kBackspace}) +
+                            Typed("C:\\LOCKED") + Keys({kEnter}) + Typed("d") + Keys({kEsc, kEsc}));
+  EXPECT_EQ(DosPath(), "C:\\LOCKED");
+  const Shot& box = shots[shots.size() - 3];
+  EXPECT_NE(box.At(5, 11, 70).find("Zugriff verweigert"), std::string::npos) << box.Dump();
 }
 
 }  // namespace
