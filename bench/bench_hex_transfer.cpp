@@ -25,7 +25,7 @@
 #include "pc/machine.h"
 #include "pc/com_port.h"
 #include "vekmon/files/setup_file.h"
-#include "vekmon/terminal/monitor.h"
+#include "vekmon/core/monitor.h"
 #include "vekmon/terminal/startup.h"
 
 namespace {

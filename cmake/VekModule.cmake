@@ -30,3 +30,34 @@ function(vek_test_suite name dir)
     PROPERTIES ENVIRONMENT "VEK_BIN_DIR=${VEK_OUTPUT_DIR}"
                SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
 endfunction()
+
+# Folders of one program that run one way: `layers` from the highest to the lowest, each a
+# folder under ${CMAKE_CURRENT_SOURCE_DIR}/${prefix} with its own library ${prefix}_<folder>
+# (made with vek_module). A file may include its own folder and the folders listed after it;
+# an include of a folder listed before it fails the build, naming the file, the line and the
+# include. The check runs before any of the libraries compiles and again whenever a file of
+# the folders changes.
+function(vek_layers prefix)
+  set(layers ${ARGN})
+  set(root "${CMAKE_CURRENT_SOURCE_DIR}")
+  set(watched)
+  foreach(layer IN LISTS layers)
+    file(GLOB files CONFIGURE_DEPENDS "${root}/${prefix}/${layer}/*.h" "${root}/${prefix}/${layer}/*.cpp")
+    list(APPEND watched ${files})
+  endforeach()
+  set(stamp "${CMAKE_CURRENT_BINARY_DIR}/${prefix}_layers.stamp")
+  string(REPLACE ";" "," layer_list "${layers}")
+  add_custom_command(OUTPUT "${stamp}"
+    COMMAND "${CMAKE_COMMAND}" "-DROOT=${root}" "-DPREFIX=${prefix}" "-DLAYERS=${layer_list}"
+            "-DSTAMP=${stamp}" -P "${VEK_LAYER_CHECK}"
+    DEPENDS ${watched} "${VEK_LAYER_CHECK}"
+    COMMENT "Checking that ${prefix}'s folders include one way: ${layer_list}"
+    VERBATIM)
+  add_custom_target(${prefix}_layers DEPENDS "${stamp}")
+  foreach(layer IN LISTS layers)
+    if(TARGET ${prefix}_${layer})
+      add_dependencies(${prefix}_${layer} ${prefix}_layers)
+    endif()
+  endforeach()
+endfunction()
+set(VEK_LAYER_CHECK "${CMAKE_CURRENT_LIST_DIR}/VekLayerCheck.cmake" CACHE INTERNAL "")

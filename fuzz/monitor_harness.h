@@ -18,7 +18,7 @@
 #include "pc/dos_drives.h"
 #include "pc/dos_files.h"
 #include "pc/machine.h"
-#include "vekmon/terminal/monitor.h"
+#include "vekmon/core/monitor.h"
 
 namespace fuzzing {
 

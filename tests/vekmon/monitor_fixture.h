@@ -14,7 +14,7 @@
 #include "pc/dos_files.h"
 #include "support/failing_file_io.h"
 #include "support/test_machine.h"
-#include "vekmon/terminal/monitor.h"
+#include "vekmon/core/monitor.h"
 
 namespace vekmon {
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "vekmon/terminal/monitor.h"
+#include "vekmon/core/monitor.h"
 
 namespace vekmon {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "vekmon/terminal/monitor.h"
+#include "vekmon/core/monitor.h"
 
 namespace vekmon {
 

@@ -5,10 +5,10 @@
 #include <span>
 
 #include "dosrt/stream.h"
-#include "vekmon/screens/format_output.h"
-#include "vekmon/screens/monitor_screen.h"
-#include "vekmon/terminal/key_codes.h"
-#include "vekmon/terminal/key_step.h"
+#include "vekmon/core/format_output.h"
+#include "vekmon/core/key_codes.h"
+#include "vekmon/core/monitor_window.h"
+#include "vekmon/core/poll_key.h"
 
 namespace vekmon {
 

@@ -1,7 +1,7 @@
 // vekmon: the monitor terminal for the VEK-CPU 8088 board, on this computer's terminal.
 #include "console/console.h"
 #include "session/program_session.h"
-#include "vekmon/terminal/monitor.h"
+#include "vekmon/core/monitor.h"
 #include "vekmon/terminal/startup.h"
 
 int main(int argc, char** argv, char** envp) {

@@ -2,7 +2,7 @@
 // and lists the matching files. The directory chosen stays current for the transfers.
 #pragma once
 
-#include "vekmon/terminal/monitor.h"
+#include "vekmon/core/monitor.h"
 
 namespace vekmon {
 

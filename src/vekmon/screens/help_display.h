@@ -2,7 +2,7 @@
 // by letter (F1), the keyword list (Shift+F1) and the keyword search (Ctrl+F1).
 #pragma once
 
-#include "vekmon/terminal/monitor.h"
+#include "vekmon/core/monitor.h"
 
 namespace vekmon {
 

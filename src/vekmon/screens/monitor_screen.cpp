@@ -2,16 +2,10 @@
 
 #include <cstring>
 
+#include "vekmon/core/format_output.h"
 #include "vekmon/files/message_file.h"
-#include "vekmon/screens/format_output.h"
 
 namespace vekmon {
-
-void SetMonitorWindow(Monitor& m) {
-  m.console.SetWindow(1, 1, 80, 24);
-  m.console.SetTextColour(m.setup.MonitorTextColour);
-  m.console.SetBackgroundColour(m.setup.MonitorBackColour);
-}
 
 void DrawStatusLine(Monitor& m) {
   console::Console& con = m.console;

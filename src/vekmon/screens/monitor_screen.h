@@ -2,14 +2,14 @@
 // and the status line in row 25 with the printer-echo state.
 #pragma once
 
-#include "vekmon/terminal/monitor.h"
+#include "vekmon/core/monitor.h"
+#include "vekmon/core/monitor_window.h"
 
 namespace vekmon {
 
 // Headings, values and hot keys stand out in white on the monitor's colours.
 constexpr int kWhite = 15;
 
-void SetMonitorWindow(Monitor& m);
 void DrawStatusLine(Monitor& m);
 void ClearMonitorScreen(Monitor& m, bool withStatusLine);
 void ClearMonitorWindow(Monitor& m);

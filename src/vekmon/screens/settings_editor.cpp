@@ -6,13 +6,13 @@
 #include <span>
 #include <string>
 
+#include "vekmon/core/format_output.h"
+#include "vekmon/core/key_codes.h"
+#include "vekmon/core/line_input.h"
+#include "vekmon/core/poll_key.h"
 #include "vekmon/files/message_file.h"
 #include "vekmon/files/setup_file.h"
-#include "vekmon/screens/format_output.h"
-#include "vekmon/screens/line_input.h"
 #include "vekmon/screens/monitor_screen.h"
-#include "vekmon/terminal/key_codes.h"
-#include "vekmon/terminal/key_step.h"
 
 namespace vekmon {
 

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "vekmon/screens/settings_state.h"
-#include "vekmon/terminal/monitor.h"
+#include "vekmon/core/settings_state.h"
+#include "vekmon/core/monitor.h"
 
 namespace vekmon {
 

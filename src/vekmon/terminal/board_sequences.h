@@ -2,7 +2,7 @@
 // after a board reset, and the local save/load prompt inside the board's edit buffer.
 #pragma once
 
-#include "vekmon/terminal/monitor.h"
+#include "vekmon/core/monitor.h"
 
 namespace vekmon {
 

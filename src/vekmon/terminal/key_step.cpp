@@ -1,23 +1,15 @@
 #include "vekmon/terminal/key_step.h"
 
+#include "vekmon/core/key_codes.h"
 #include "vekmon/screens/file_chooser.h"
 #include "vekmon/screens/help_display.h"
 #include "vekmon/screens/monitor_screen.h"
 #include "vekmon/screens/settings_editor.h"
 #include "vekmon/serial/sender.h"
 #include "vekmon/terminal/board_sequences.h"
-#include "vekmon/terminal/key_codes.h"
 #include "vekmon/terminal/key_translation.h"
 
 namespace vekmon {
-
-int16_t PollKey(Monitor& m) {
-  if (!m.console.KeyWaiting()) return 0;
-  const uint8_t c = m.console.ReadKey();
-  if (c != 0) return static_cast<int8_t>(c);
-  const uint8_t scan = m.console.ReadKey();
-  return static_cast<int16_t>(256 + static_cast<int8_t>(scan));
-}
 
 namespace {
 

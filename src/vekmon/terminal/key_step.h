@@ -4,13 +4,10 @@
 
 #include <cstdint>
 
-#include "vekmon/terminal/monitor.h"
+#include "vekmon/core/monitor.h"
+#include "vekmon/core/poll_key.h"
 
 namespace vekmon {
-
-// 0 when no key waits; a character as a signed byte; 256 + scan code (signed) for keys without
-// a character.
-int16_t PollKey(Monitor& m);
 
 enum class KeyStepResult { Continue, ReceiveSkipped, Restart, Shutdown };
 

@@ -1,6 +1,6 @@
 #include "vekmon/terminal/key_translation.h"
 
-#include "vekmon/terminal/key_codes.h"
+#include "vekmon/core/key_codes.h"
 
 namespace vekmon {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "vekmon/terminal/terminal_state.h"
+#include "vekmon/core/terminal_state.h"
 
 namespace vekmon {
 

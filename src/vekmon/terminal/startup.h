@@ -2,7 +2,7 @@
 // restart (F6) and the shutdown (F10). No path out leaves the timer or the COM IRQ hooked.
 #pragma once
 
-#include "vekmon/terminal/monitor.h"
+#include "vekmon/core/monitor.h"
 
 namespace vekmon {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "vekmon/terminal/key_codes.h"
+#include "vekmon/core/key_codes.h"
 
 namespace vekmon {
 namespace {

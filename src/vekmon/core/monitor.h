@@ -6,11 +6,11 @@
 
 #include "console/console.h"
 #include "pc/machine.h"
-#include "vekmon/files/setup_record.h"
-#include "vekmon/screens/settings_state.h"
+#include "vekmon/core/settings_state.h"
+#include "vekmon/core/setup_record.h"
+#include "vekmon/core/terminal_state.h"
 #include "vekmon/serial/rx_buffer.h"
 #include "vekmon/serial/tick_timer.h"
-#include "vekmon/terminal/terminal_state.h"
 
 namespace vekmon {
 

@@ -1,4 +1,4 @@
-#include "vekmon/screens/format_output.h"
+#include "vekmon/core/format_output.h"
 
 namespace vekmon {
 

@@ -5,7 +5,7 @@
 #include <initializer_list>
 
 #include "dosrt/format.h"
-#include "vekmon/terminal/monitor.h"
+#include "vekmon/core/monitor.h"
 
 namespace vekmon {
 

@@ -1,4 +1,4 @@
-#include "vekmon/screens/line_input.h"
+#include "vekmon/core/line_input.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "vekmon/screens/line_input.h"
+#include "vekmon/core/line_input.h"
 
 #include <cstring>
 #include <string>
 
-#include "vekmon/terminal/key_codes.h"
+#include "vekmon/core/key_codes.h"
 
 namespace vekmon {
 

@@ -1,0 +1,30 @@
+# Run by vek_layers (cmake -P): fails when a file in ROOT/PREFIX/<layer> includes
+# "PREFIX/<higher layer>/...". LAYERS is a comma-separated list from the highest to the lowest;
+# STAMP, when given, is written after a clean pass.
+cmake_minimum_required(VERSION 3.25)
+string(REPLACE "," ";" layers "${LAYERS}")
+set(violations "")
+set(index 0)
+foreach(layer IN LISTS layers)
+  # The layers listed before this one are the ones it must not include.
+  list(SUBLIST layers 0 ${index} higher)
+  file(GLOB files "${ROOT}/${PREFIX}/${layer}/*.h" "${ROOT}/${PREFIX}/${layer}/*.cpp")
+  foreach(path IN LISTS files)
+    file(STRINGS "${path}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]${PREFIX}/")
+    foreach(line IN LISTS lines)
+      if(line MATCHES "[\"<]${PREFIX}/([A-Za-z0-9_]+)/" AND CMAKE_MATCH_1 IN_LIST higher)
+        file(RELATIVE_PATH shown "${ROOT}" "${path}")
+        string(STRIP "${line}" line)
+        string(APPEND violations "  ${shown}: ${line} (${layer} is below ${CMAKE_MATCH_1})\n")
+      endif()
+    endforeach()
+  endforeach()
+  math(EXPR index "${index} + 1")
+endforeach()
+if(violations)
+  message(FATAL_ERROR "${PREFIX}: a folder includes one above it (order: ${LAYERS}):\n"
+                      "${violations}")
+endif()
+if(STAMP)
+  file(TOUCH "${STAMP}")
+endif()
