@@ -20,7 +20,7 @@
 #include "pc/dos_files.h"
 #include "pc/dos_fixture.h"
 #include "pc/printer.h"
-#include "pc/uart16550.h"
+#include "pc/com_port.h"
 #include "support/screen_script.h"
 #include "support/test_machine.h"
 #include "xfer/main_screen.h"
