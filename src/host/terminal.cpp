@@ -17,6 +17,7 @@
 #include <term.h>
 
 #include "host/cp437.h"
+#include "host/row_fit.h"
 
 // curses.h defines these as macros; nothing below may see them as such.
 #undef lines
@@ -29,6 +30,9 @@ namespace {
 // Button presses, drags, and the SGR encoding that reports any column.
 constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
 constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
+// xterm's title stack: the title the terminal had comes back when the program ends.
+constexpr std::string_view kPushTitle = "\x1b[22;0t";
+constexpr std::string_view kPopTitle = "\x1b[23;0t";
 
 // ncursesw draws code page 437 as Unicode only in a UTF-8 locale; the program's own output
 // does not depend on the rest of the locale, so only the character type is set.
@@ -139,6 +143,8 @@ bool Terminal::Start(std::string& error) {
   machine_.AddPollable(&input_);
   machine_.AddPollable(&resize_);
   lastView_ = machine_.View();
+  // One request at start to grow to the screen's size; the terminal may refuse.
+  WriteRaw(GrowRequest(type, LINES, COLS, lastView_.rows, lastView_.columns));
   DrawNow();
   return true;
 }
@@ -177,6 +183,8 @@ void Terminal::Close() {
     machine_.RemovePollable(&input_);
     machine_.RemovePollable(&resize_);
     WriteRaw(kMouseOff);
+    if (titlePushed_) WriteRaw(kPopTitle);
+    titlePushed_ = false;
     curs_set(1);
     endwin();
     WriteRaw(Capability("rmkx"));
@@ -285,27 +293,43 @@ void Terminal::DrawNow() {
   pacer_.Drawn(machine_.Now());
 }
 
+// One line short of the screen, the terminal shows all rows but one (see row_fit.h); shorter
+// or narrower, it asks to be enlarged.
 void Terminal::Draw() {
-  if (LINES < next_.rows || COLS < next_.columns) {
+  const bool oneShort = LINES == next_.rows - 1 && next_.rows > 1;
+  hiddenRow_ = oneShort ? ChooseHiddenRow(next_, hiddenRow_) : kNoHiddenRow;
+  if (oneShort) LeaveOutRow(next_, hiddenRow_, fitted_);
+  const Frame& frame = oneShort ? fitted_ : next_;
+  if (LINES < frame.rows || COLS < frame.columns) {
+    hiddenRow_ = kNoHiddenRow;
     DrawEnlargeRequest(next_);
   } else {
     if (!cellsValid_) erase();
-    DrawCells(next_, !cellsValid_);
-    DrawNotice(next_);
-    PlaceCursor(next_);
+    DrawCells(frame, !cellsValid_);
+    DrawNotice(frame);
+    PlaceCursor(frame);
     cellsValid_ = true;
   }
   wnoutrefresh(stdscr);
   doupdate();
-  shown_ = next_;
+  shown_ = frame;
   dirty_ = false;
-  // The title goes out after curses has written everything, so the sequences do not mix.
-  const bool noRow = LINES <= next_.rows;
-  const std::string title = noRow ? notice_ : std::string();
-  if (title != titleShown_ && !(title.empty() && titleShown_.empty())) {
-    WriteRaw("\x1b]2;" + title + "\x07");
-    titleShown_ = title;
+  ShowTitle();
+}
+
+// Without a notice row the notice goes into the title, and so does the note of a hidden row.
+// The title goes out after curses has written everything, so the sequences do not mix.
+void Terminal::ShowTitle() {
+  std::string title = LINES <= next_.rows ? notice_ : std::string();
+  if (hiddenRow_ != kNoHiddenRow) {
+    const std::string note = HiddenRowTitle(hiddenRow_, next_.rows, next_.columns);
+    title = title.empty() ? note : title + " - " + note;
   }
+  if (title == titleShown_) return;
+  if (!titlePushed_) WriteRaw(kPushTitle);
+  titlePushed_ = true;
+  WriteRaw("\x1b]2;" + title + "\x07");
+  titleShown_ = title;
 }
 
 void Terminal::DrawCells(const Frame& frame, bool all) {
@@ -329,9 +353,8 @@ void Terminal::DrawCells(const Frame& frame, bool all) {
 void Terminal::DrawEnlargeRequest(const Frame& frame) {
   cellsValid_ = false;
   erase();
-  const std::string request = "Please enlarge the terminal to " + std::to_string(frame.columns) +
-                              "x" + std::to_string(frame.rows) + " (it is " + std::to_string(COLS) +
-                              "x" + std::to_string(LINES) + ")";
+  const std::string request =
+      EnlargeRequest(options_.language, LINES, COLS, frame.rows, frame.columns);
   attrset(A_NORMAL);
   mvaddnstr(0, 0, request.c_str(), COLS);
   if (cursorMode_ != 0) curs_set(0);

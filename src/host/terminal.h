@@ -33,6 +33,8 @@ struct TerminalOptions {
   int fd = -1;
   // Restore the terminal on ending and crash signals.
   bool handleSignals = true;
+  // The language of the terminal's own request to enlarge it: "de" German, else English.
+  std::string language = "en";
 };
 
 class Terminal final : public pc::Screen {
@@ -72,6 +74,7 @@ class Terminal final : public pc::Screen {
   void FollowSize();
   bool SameAsDrawn(const pc::VideoView& view) const;
   void FollowMouseUse(bool wanted);
+  void ShowTitle();
   void Draw();
   void DrawCells(const Frame& frame, bool all);
   void DrawEnlargeRequest(const Frame& frame);
@@ -92,6 +95,8 @@ class Terminal final : public pc::Screen {
   bool colors_ = false;
   GlyphUtf8 glyphs_;
   Frame next_;
+  Frame fitted_;             // next_ without its hidden row, on a terminal one line short
+  int hiddenRow_ = -1;       // the row left out, or kNoHiddenRow
   Frame shown_;              // the frame of the last draw
   bool cellsValid_ = false;  // the curses screen holds shown_'s cells
   bool dirty_ = true;        // something besides the frame changed: size, notice, a child ran
@@ -103,6 +108,7 @@ class Terminal final : public pc::Screen {
   std::array<uint8_t, 2 * kMaxColumns * kMaxRows> drawnCells_{};
   std::string notice_;
   std::string titleShown_;
+  bool titlePushed_ = false;  // the terminal keeps the title it had, to be put back
   unsigned toneHz_ = 0;
 
   FramePacer pacer_;

@@ -8,6 +8,7 @@
 
 #include "board/board_options.h"
 #include "board/in_process_link.h"
+#include "host/locale_language.h"
 #include "host/printer_target.h"
 #include "host/serial_link_factory.h"
 #include "pc/bios_printer.h"
@@ -75,6 +76,9 @@ std::unique_ptr<ProgramSession> ProgramSession::Create(const ProgramInfo& info, 
     exitStatus = 1;
     return nullptr;
   }
+  session->language_ = info.language
+                           ? info.language
+                           : host::LocaleLanguage([](const char* n) { return std::getenv(n); });
   session->programArgs_.push_back(info.name);
   for (const std::string& arg : parsed.options.programArgs)
     session->programArgs_.push_back(arg);
@@ -160,7 +164,9 @@ void ProgramSession::FinishOutput() {
 
 int ProgramSession::Run(const std::function<int(pc::Machine&, int, const char* const*)>& program) {
   std::string error;
-  terminal_ = host::Terminal::Open(*machine_, host::TerminalOptions{}, error);
+  host::TerminalOptions terminalOptions;
+  terminalOptions.language = language_;
+  terminal_ = host::Terminal::Open(*machine_, terminalOptions, error);
   if (!terminal_) {
     std::fprintf(stderr, "%s: %s\n", programArgs_[0].c_str(), error.c_str());
     return 1;

@@ -27,6 +27,8 @@ struct ProgramInfo {
   const char* usage;       // the program's own arguments, for --help
   const char* version;     // for --version
   const char* notes = "";  // what --help says about the program itself, before the options
+  // The language of a program built for one ("de", "en"); else the locale's.
+  const char* language = nullptr;
 };
 
 class ProgramSession {
@@ -58,6 +60,7 @@ class ProgramSession {
   std::unique_ptr<host::ShellInterpreter> shell_;
   std::unique_ptr<pc::DosFileSystem> files_;
   std::vector<std::string> programArgs_;
+  std::string language_;  // "de" or "en", for the host's own texts
 };
 
 }  // namespace session

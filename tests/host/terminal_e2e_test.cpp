@@ -204,6 +204,9 @@ const SizeCase kSizes[] = {
     {"smaller, then enlarged", 70, 20, 80, 25, true, false},
     {"exact, then larger", 80, 25, 100, 30, true, true},
     {"larger, then smaller", 100, 30, 79, 30, false, false},
+    {"one row short", 80, 24, 0, 0, true, false},
+    {"two rows short", 80, 23, 0, 0, false, false},
+    {"exact, then one row short", 80, 25, 80, 24, true, false},
 };
 
 class DemoSizes : public DemoFixture, public ::testing::WithParamInterface<SizeCase> {};
@@ -233,8 +236,15 @@ TEST_P(DemoSizes, ScreenAtTopLeftOrARequestToEnlarge) {
   if (c.noticeRow) {
     EXPECT_TRUE(TmuxSession::WaitFor([&] { return Row(tmux_.Capture(), 25) == "demo notice"; }))
         << Dump();
-  } else if (c.screenShown) {
+  } else if (c.screenShown && height == 25) {
     EXPECT_EQ(tmux_.Display("#{pane_title}"), "demo notice");
+  } else if (c.screenShown) {
+    // One row short: the demo's blank bottom row is left out, and the title says so.
+    EXPECT_TRUE(TmuxSession::WaitFor([&] {
+      return tmux_.Display("#{pane_title}") ==
+             "demo notice - row 25 of 25 hidden: enlarge the terminal to 80x25 to see all";
+    })) << tmux_.Display("#{pane_title}");
+    EXPECT_EQ(tmux_.Capture().size(), 24u);
   }
 }
 

@@ -66,10 +66,10 @@ class VekmonE2eTest : public ::testing::Test {
     if (!dir_.empty()) std::filesystem::remove_all(dir_);
   }
 
-  void StartVekmon(const std::string& options = "") {
+  void StartVekmon(const std::string& options = "", int height = 26) {
     tmux_.Start("cd " + ShellQuote(dir_) + " && " + ShellQuote(BinDir() + "/vekmon") + " " +
                     options + "; echo EXIT=$?; sleep 60",
-                80, 26);
+                80, height);
   }
   std::string Screen() const { return tmux_.ScreenText(); }
   bool WaitForText(const std::string& text, double seconds = 15) const {
@@ -144,6 +144,32 @@ TEST_F(VekmonE2eTest, TalksToTheSimulatedBoard) {
   StartVekmon();
   ReachGreeting();
   DumpAndStatusLineAndQuit();
+}
+
+// On an 80x24 terminal, the default of most terminal emulators, the monitor shows 24 of its 25
+// rows: the status line and the cursor's row always; a blank row, else the window's oldest line,
+// is left out.
+TEST_F(VekmonE2eTest, WorksOnAnEightyByTwentyFourTerminal) {
+  StartVekmon("", 24);
+  ReachGreeting();
+  const auto lastRow = [&] {
+    const std::vector<std::string> lines = tmux_.Capture();
+    return lines.size() == 24 ? lines[23] : std::string();
+  };
+  EXPECT_NE(lastRow().find("F10"), std::string::npos) << Screen();
+  EXPECT_TRUE(TmuxSession::WaitFor([&] {
+    return tmux_.Display("#{pane_title}").find("of 25 hidden") != std::string::npos;
+  })) << tmux_.Display("#{pane_title}");
+  // Enough lines to fill the window: the newest stays in view above the status line.
+  for (const char* dump : {"D 0100\r", "D 0180\r", "D 0200\r"})
+    Type(dump);
+  ASSERT_TRUE(WaitForText("0270  ")) << Screen();
+  ASSERT_TRUE(WaitForCursorLine("KMD >")) << Screen();
+  EXPECT_NE(lastRow().find("F10"), std::string::npos) << Screen();
+  const std::string title = tmux_.Display("#{pane_title}");
+  EXPECT_TRUE(title.starts_with("row ") && !title.starts_with("row 25 ")) << title;
+  Key("F10");
+  EXPECT_TRUE(WaitForText("EXIT=0")) << Screen();
 }
 
 // vekboard on a pseudo terminal; its first line of output names the device.
