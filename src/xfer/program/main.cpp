@@ -10,6 +10,7 @@ namespace {
 
 #if XFER_ENGLISH
 constexpr const char* kName = "xfer-en";
+constexpr const char* kLanguage = "en";
 const xfer::Edition& kEdition = xfer::kEnglishEdition;
 constexpr const char* kNotes =
     "Sends a file to the board under the modem-line handshake. The A86 button runs the\n"
@@ -17,6 +18,7 @@ constexpr const char* kNotes =
     "choice. EDIT runs $VISUAL, $EDITOR or the first of editor, nano, vi.\n\n";
 #else
 constexpr const char* kName = "xfer";
+constexpr const char* kLanguage = "de";
 const xfer::Edition& kEdition = xfer::kGermanEdition;
 constexpr const char* kNotes =
     "Sends a file to the board under the modem-line handshake (German edition; xfer-en is\n"
@@ -27,7 +29,7 @@ constexpr const char* kNotes =
 }  // namespace
 
 int main(int argc, char** argv, char** envp) {
-  const session::ProgramInfo info{kName, "", "1.0", kNotes};
+  const session::ProgramInfo info{kName, "", "1.0", kNotes, kLanguage};
   int status = 0;
   auto session = session::ProgramSession::Create(info, argc, argv, envp, status);
   if (!session) return status;
