@@ -29,6 +29,9 @@ struct ProgramCase {
 const ProgramCase kPrograms[] = {
     {"vekmon", "Usage: vekmon [host options] [setup file]",
      "vekmon (vek) " VEK_VERSION ", DOS program version 3.4\n"},
+    {"xfer", "Usage: xfer [host options]", "xfer (vek) " VEK_VERSION ", DOS program version 1.0\n"},
+    {"xfer-en", "Usage: xfer-en [host options]",
+     "xfer-en (vek) " VEK_VERSION ", DOS program version 1.0\n"},
     {"vekboard", "usage: vekboard [--pty | --device PATH | --rfc2217 PORT] [options]",
      "vekboard (vek) " VEK_VERSION "\n"},
 };
