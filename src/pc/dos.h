@@ -27,12 +27,21 @@ class Dos {
   // Exit status of a program that called function 4Ch, or -1.
   int exitStatus() const { return exitStatus_; }
 
+  // The program's installed data (language folders, its default setup file) appears from now
+  // on in the current directory of the current drive: the program's start directory, at its
+  // start and after a restart. The file services provide it.
+  void AnchorInstalledData() {
+    if (anchorData_) anchorData_();
+  }
+  void SetDataAnchor(std::function<void()> anchor) { anchorData_ = std::move(anchor); }
+
  private:
   friend void InstallDosConsole(Dos& dos, Machine& machine);
 
   Machine& machine_;
   std::array<Function, 256> functions_;
   int exitStatus_ = -1;
+  std::function<void()> anchorData_;
   // The scan code that follows a 0 from the character input functions.
   int pendingScan_ = -1;
 };

@@ -26,6 +26,11 @@ void DosFileSystem::NormaliseCurrentDirectories() {
   }
 }
 
+void DosFileSystem::AnchorInstalledData() {
+  if (const Drive* drive = drives_.Get(drives_.current()))
+    drives_.AnchorOverlay(drives_.current(), drive->currentDir);
+}
+
 std::string DosFileSystem::CurrentHostDirectory() {
   const Drive* drive = drives_.Get(drives_.current());
   if (!drive) return ".";

@@ -1,5 +1,5 @@
 // The DOS drives: each letter a host directory, the current drive, and per drive the current
-// directory as DOS keeps it. The program's installed data lies read-only beneath drive C:.
+// directory as DOS keeps it. The program's installed data lies read-only in its start directory.
 // Built by a program's main from its host options and handed to the DOS file services.
 #pragma once
 
@@ -31,9 +31,18 @@ class DriveTable {
   // Current drive and directory from the process's working directory: the mapped drive that
   // holds it, else C: mapped to it. C: defaults to it when no option mapped C:.
   void StartIn(const std::string& workingDir);
-  // The read-only data folder beneath C:.
+  // The read-only data folder, seen merged into one directory of the drives: the program's
+  // start directory (C:\ until the file services anchor it), where a real file of the same
+  // name wins.
   void SetOverlay(std::string hostDir) { overlay_ = std::move(hostDir); }
   const std::string& overlay() const { return overlay_; }
+  void AnchorOverlay(int drive, std::vector<std::string> dir) {
+    overlayDrive_ = drive;
+    overlayDir_ = std::move(dir);
+  }
+  int overlayDrive() const { return overlayDrive_; }
+  // DOS names from the root down.
+  const std::vector<std::string>& overlayDir() const { return overlayDir_; }
 
   bool IsMapped(int drive) const { return drive >= 0 && drive < 26 && drives_[drive]; }
   Drive* Get(int drive) { return IsMapped(drive) ? &*drives_[drive] : nullptr; }
@@ -48,6 +57,8 @@ class DriveTable {
   std::array<std::optional<Drive>, 26> drives_;
   int current_ = kDriveC;
   std::string overlay_;
+  int overlayDrive_ = kDriveC;
+  std::vector<std::string> overlayDir_;
 };
 
 // The installed data folder for an executable at `executablePath`: <dir>/<dataFromBin> (an

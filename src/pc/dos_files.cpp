@@ -61,7 +61,9 @@ DosFileSystem::~DosFileSystem() {
 
 void DosFileSystem::Install() {
   NormaliseCurrentDirectories();
+  AnchorInstalledData();
   Dos& dos = machine_.dos();
+  dos.SetDataAnchor([this] { AnchorInstalledData(); });
   auto bind = [this, &dos](uint8_t ah, void (DosFileSystem::*fn)(Regs&)) {
     dos.Register(ah, [this, fn](Regs& r) { (this->*fn)(r); });
   };

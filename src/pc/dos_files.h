@@ -100,6 +100,7 @@ class DosFileSystem {
   void MakeDirectory(Regs& r);
   void RemoveDirectory(Regs& r);
   void NormaliseCurrentDirectories();
+  void AnchorInstalledData();
   // Find first and next (dos_find.cpp).
   void SetTransferArea(Regs& r);
   void GetTransferArea(Regs& r);

@@ -102,11 +102,17 @@ uint16_t DosNamespace::FindDir(int drive, const std::vector<std::string>& parts,
   place.root = d->hostRoot;
   place.real = d->hostRoot;
   place.realExists = true;
-  if (drive == kDriveC && !drives_.overlay().empty()) {
+  // The installed data merges into its anchor directory; below that its folders merge into
+  // the real folders of the same name.
+  const std::vector<std::string>& anchor = drives_.overlayDir();
+  bool towardsAnchor = false;
+  if (!drives_.overlay().empty()) {
     io_.RealPath(drives_.overlay(), place.overlayRoot);
-    place.overlay = place.overlayRoot;
+    towardsAnchor = drive == drives_.overlayDrive();
+    if (towardsAnchor && anchor.empty()) place.overlay = place.overlayRoot;
   }
   if (dosParts) dosParts->clear();
+  size_t depth = 0;
   for (const std::string& part : parts) {
     uint16_t refused = 0;
     const std::vector<DosDirEntry> entries = List(place, &refused);
@@ -119,6 +125,9 @@ uint16_t DosNamespace::FindDir(int drive, const std::vector<std::string>& parts,
       const std::string twin = place.overlay + "/" + e->hostName;
       if (io_.Stat(twin, info) == 0 && S_ISDIR(info.st_mode)) overlay = twin;
     }
+    towardsAnchor = towardsAnchor && depth < anchor.size() &&
+                    (DosEqual(e->dosName, anchor[depth]) || DosEqual(e->hostName, anchor[depth]));
+    if (towardsAnchor && ++depth == anchor.size()) overlay = place.overlayRoot;
     place.real = place.real + "/" + e->hostName;
     place.realExists = place.realExists && !e->fromOverlay;
     place.overlay = overlay;

@@ -144,6 +144,23 @@ TEST_F(DosOverlay, WritesGoToTheRealDirectoryAndTheDataStaysUntouched) {
   EXPECT_EQ(Contents("DEUTSCH.MSG"), "10101 Taste\r\n");
 }
 
+// The program anchors its data where it starts again: there it merges, the old place loses it.
+TEST_F(DosOverlay, TheDataFollowsTheAnchorToAnotherStartDirectory) {
+  root.Write("SUB/VEK.CFG", "own");
+  root.Write("OTHER/X.TXT", "x");
+  ASSERT_TRUE(Path(0x3B, "C:\\SUB").ok);
+  tm->dos().AnchorInstalledData();
+  EXPECT_EQ(Contents("C:\\SUB\\VEK.CFG"), "own") << "a real file of the same name wins";
+  EXPECT_EQ(Contents("C:\\SUB\\DEUTSCH\\DEUTSCH.MSG"), "10101 Taste\r\n");
+  EXPECT_EQ(Sorted(Found("C:\\SUB\\*.*", kAttrDirectory)), "<. <.. <DEUTSCH VEK.CFG");
+  EXPECT_EQ(Sorted(Found("C:\\*.*", kAttrDirectory)), "<OTHER <SUB");
+  EXPECT_EQ(Contents("C:\\VEK.CFG"), "<error 2>");
+  ASSERT_TRUE(Path(0x3B, "C:\\OTHER").ok);
+  tm->dos().AnchorInstalledData();
+  EXPECT_EQ(Contents("VEK.CFG"), "installed");
+  EXPECT_EQ(Contents("C:\\SUB\\DEUTSCH\\DEUTSCH.MSG"), "<error 3>");
+}
+
 struct RefusingIoHolder {
   FailingFileIo io;
 };

@@ -34,9 +34,6 @@ struct StartupState {
   int16_t ActivePrinterPort = 0;
   pc::InterruptHandler savedIrqVector;
   int16_t tryCounter = 0;
-  // The directory chosen with F4 before a restart; the start-up returns to it once it has
-  // found its files in StartDirectory. Empty: none.
-  char directoryBeforeRestart[kPathSize] = "";
 };
 
 struct Monitor {

@@ -39,9 +39,8 @@ uint16_t ChangeCurrentDirectory(Monitor& m, const char* path) {
   return r.carry() ? r.ax : 0;
 }
 
-void GoToDirectory(Monitor& m, const char* path) {
-  SelectDrive(m, static_cast<uint8_t>((path[0] | 0x20) - 'a'));
-  ChangeCurrentDirectory(m, path);
+void AnchorInstalledData(Monitor& m) {
+  m.machine.dos().AnchorInstalledData();
 }
 
 }  // namespace vekmon

@@ -16,7 +16,8 @@ int SelectDrive(Monitor& m, uint8_t drive);
 void CurrentDirectory(Monitor& m, char* out, size_t size);
 // DOS change directory: 0, or the DOS error (3 not found, 5 access denied).
 uint16_t ChangeCurrentDirectory(Monitor& m, const char* path);
-// Makes `path` ("C:\WORK") the current drive and directory.
-void GoToDirectory(Monitor& m, const char* path);
+// The program's installed data (language folders, default setup file) is seen from now on in
+// the current directory: the start directory of this (re)start.
+void AnchorInstalledData(Monitor& m);
 
 }  // namespace vekmon

@@ -169,6 +169,7 @@ int ReadCommandLine(Monitor& m, int argc, const char* const* argv) {
 
 StartResult StartMonitor(Monitor& m) {
   CurrentDirectory(m, m.start.StartDirectory, kPathSize);
+  AnchorInstalledData(m);
   m.console.SetWindow(1, 1, 80, 25);
   m.console.ClearWindow();
   Stdout(m, "VEK-Monitor\n\r");
@@ -203,10 +204,6 @@ StartResult StartMonitor(Monitor& m) {
     WaitForBoard(m);
   }
   Greet(m);
-  if (m.start.directoryBeforeRestart[0] != 0) {
-    GoToDirectory(m, m.start.directoryBeforeRestart);
-    m.start.directoryBeforeRestart[0] = 0;
-  }
   return m.term.KeyCode == kKeyF10 ? StartResult::ShutdownRequested : StartResult::EnterLoop;
 }
 
@@ -221,12 +218,9 @@ void RestartMonitor(Monitor& m) {
   m.console.ClearWindow();
   ReleasePort(m);
   SetTickTimer(m.machine, m.ticks, m.tick, false);
-  // The start-up looks for the setup file and the language files in the current directory.
-  // After a directory change with F4 it would miss them (the settings editor saves into the
-  // start directory) and end the program; so it runs in the start directory again, and the
-  // directory chosen for the transfers comes back once it is through.
-  CurrentDirectory(m, m.start.directoryBeforeRestart, kPathSize);
-  GoToDirectory(m, m.start.StartDirectory);
+  // The start-up runs again in the current directory, which becomes the start directory; the
+  // installed data follows it there, so a directory of the user's own still finds the
+  // language files and, without a setup file of its own, the default one.
 }
 
 void ShutdownMonitor(Monitor& m) {

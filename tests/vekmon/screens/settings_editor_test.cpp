@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "pc/key_words.h"
 #include "pc/com_port.h"
+#include "pc/key_words.h"
 #include "support/scripted_link.h"
 #include "vekmon/files/setup_file.h"
 #include "vekmon/monitor_fixture.h"
@@ -311,30 +311,6 @@ TEST_F(SettingsRestartTest, TheRestartReadsTheSavedFile) {
   for (const std::string& row : tm.Rows())
     greeted |= row.find("COM1  9600 Baud") == 0;
   EXPECT_TRUE(greeted);
-  ShutdownMonitor(m);
-}
-
-// The directory chosen for the transfers (F4) is not where the start-up finds its files: the
-// restart still reads the saved file and the language files, and the chosen directory stays.
-TEST_F(SettingsRestartTest, TheRestartAfterADirectoryChangeFindsItsFilesAndKeepsTheDirectory) {
-  std::filesystem::create_directory(HostPath("HEX"));
-  Start();
-  pc::Regs r;
-  r.set_ah(0x3B);
-  r.data = const_cast<char*>("C:\\HEX");
-  tm->Int86(0x21, r);
-  ASSERT_FALSE(r.carry());
-  Edit(std::vector<uint16_t>{kDown, kDown, kTab} + SaveAs("TEST"));
-  RestartMonitor(m);
-  Start();
-  EXPECT_EQ(m.setup.BaudRate, 9600);
-  EXPECT_STREQ(m.start.StartDirectory, "C:\\");
-  char directory[68] = {};
-  r = pc::Regs{};
-  r.set_ah(0x47);
-  r.data = directory;
-  tm->Int86(0x21, r);
-  EXPECT_STREQ(directory, "HEX");
   ShutdownMonitor(m);
 }
 
