@@ -19,13 +19,13 @@
 #include "bench_support.h"
 #include "board/in_process_link.h"
 #include "console/console.h"
+#include "pc/com_port.h"
 #include "pc/dos_drives.h"
 #include "pc/dos_files.h"
 #include "pc/key_words.h"
 #include "pc/machine.h"
-#include "pc/com_port.h"
-#include "vekmon/files/setup_file.h"
 #include "vekmon/core/monitor.h"
+#include "vekmon/files/setup_file.h"
 #include "vekmon/terminal/startup.h"
 
 namespace {
@@ -206,15 +206,16 @@ void TransferBench::Watch(Transfer& transfer, const std::vector<uint16_t>& nameK
 
 void TransferBench::Poll() {
   const vekmon::TerminalState& t = monitor_.term;
-  if (watched_ && t.PendingTransfer != 0) watched_->armed = true;
-  if (watched_ && watched_->armed && watched_->start < 0 && t.PendingTransfer == 0) {
+  if (watched_ && t.PendingTransfer != vekmon::kPendingNone) watched_->armed = true;
+  if (watched_ && watched_->armed && watched_->start < 0 &&
+      t.PendingTransfer == vekmon::kPendingNone) {
     watched_->start = machine_.Now();
     watched_->cpuStart = bench::CpuSeconds();
     watched_->toPcStart = link_.toPc;
     watched_->toBoardStart = link_.toBoard;
     for (uint16_t word : pendingNameKeys_)
       machine_.keyboard().PushKey(word);
-  } else if (watched_ && watched_->start >= 0 && t.TransferState == 0) {
+  } else if (watched_ && watched_->start >= 0 && t.TransferState == vekmon::kTransferIdle) {
     watched_->end = machine_.Now();
     watched_->cpuEnd = bench::CpuSeconds();
     watched_->toPc = link_.toPc - watched_->toPcStart;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "vekmon/core/key_codes.h"
+#include "vekmon/core/message_numbers.h"
 
 namespace vekmon {
 
@@ -149,11 +150,11 @@ int16_t FileExists(Monitor& m, const char* path) {
 int16_t FileNameMessage(int checkResult) {
   switch (checkResult) {
     case kNameTooLong:
-      return 1007;
+      return kMsgNameTooLong;
     case kNameBadCharacter:
-      return 1008;
+      return kMsgNameBadCharacter;
     case kNameEmpty:
-      return 1009;
+      return kMsgNameEmpty;
     default:
       return 0;
   }

@@ -6,6 +6,7 @@
 #include "vekmon/core/format_output.h"
 #include "vekmon/core/key_codes.h"
 #include "vekmon/core/line_input.h"
+#include "vekmon/core/message_numbers.h"
 #include "vekmon/core/poll_key.h"
 #include "vekmon/files/message_file.h"
 #include "vekmon/serial/sender.h"
@@ -62,14 +63,15 @@ int CaptureByte(Monitor& m, dosrt::Stream& file, uint8_t b, int column, uint16_t
     if (std::strstr(line, ":00000001FF\n")) return 0;
     // A finished line without a record (text between records) has nothing to test.
     const char* record = std::strchr(line, ':');
-    if (t.TransferState == 2 && record && HexRecordBad(record)) return 2004;
+    if (t.TransferState == kTransferRecords && record && HexRecordBad(record)) return 2004;
     EmptyLine(t);
   }
   if (b == ':') {
     ShowRecordCount(m, column, ++records);
-    t.TransferState = 2;
+    t.TransferState = kTransferRecords;
   }
-  if (t.TransferState == 2 && b != 13 && file.Putc(b) == dosrt::kEof) return kMsgFileNotWritten;
+  if (t.TransferState == kTransferRecords && b != 13 && file.Putc(b) == dosrt::kEof)
+    return kMsgFileNotWritten;
   return -1;
 }
 
@@ -112,16 +114,16 @@ int16_t HexRecordBad(const char* record) {
 int16_t CaptureHexFile(Monitor& m) {
   TerminalState& t = m.term;
   uint16_t records = 0;
-  t.TransferState = 1;
+  t.TransferState = kTransferRunning;
   WaitForTicks(m.machine, m.ticks, 100);
   if (RxTextContains(m.rx, "***")) return 0;
   m.console.Print("\n\r");
-  PrintMessage(m, 10111);
-  const int promptColumn = static_cast<int>(std::strlen(GetMessage(m, 10111))) + 2;
+  PrintMessage(m, kMsgSaveToFile);
+  const int promptColumn = static_cast<int>(std::strlen(GetMessage(m, kMsgSaveToFile))) + 2;
   if (PromptFileName(m, promptColumn) == kKeyEsc) return kKeyEsc;
   auto file = dosrt::Stream::Open(m.machine, m.TransferFileName, "w");
   if (!file) {
-    ShowMessageBox(m, 103);
+    ShowMessageBox(m, kMsgCannotCreate);
     return 103;
   }
   m.console.Print("\n\n\r");
@@ -129,8 +131,8 @@ int16_t CaptureHexFile(Monitor& m) {
   ResetRxBuffer(m.machine, m.port, m.rx);
   const uint8_t space = ' ';
   SendBytes(m.machine, m.port.base, m.ticks, &space, 1);
-  PrintMessage(m, 10110);
-  const int column = static_cast<int>(std::strlen(GetMessage(m, 10110)));
+  PrintMessage(m, kMsgRecordsReceived);
+  const int column = static_cast<int>(std::strlen(GetMessage(m, kMsgRecordsReceived)));
 
   m.ticks.WaitTicks = 100;
   int16_t key = 0;
@@ -157,7 +159,7 @@ int16_t CaptureHexFile(Monitor& m) {
 
 void RunCapture(Monitor& m) {
   if (CaptureHexFile(m) != 0) SendEsc(m);
-  m.term.TransferState = 0;
+  m.term.TransferState = kTransferIdle;
 }
 
 }  // namespace vekmon

@@ -4,13 +4,10 @@
 
 #include <cstdint>
 
+#include "vekmon/core/message_numbers.h"
 #include "vekmon/core/monitor.h"
 
 namespace vekmon {
-
-// The capture's result (and message) when the file could not be written whole: a full disk,
-// a write or a close that failed.
-constexpr int16_t kMsgFileNotWritten = 29;
 
 // Asks for the PC file name at `column` of the current row; 0 with TransferFileName valid,
 // 27 on ESC.

@@ -5,6 +5,7 @@
 #include "dosrt/stream.h"
 #include "vekmon/core/format_output.h"
 #include "vekmon/core/key_codes.h"
+#include "vekmon/core/message_numbers.h"
 #include "vekmon/core/poll_key.h"
 #include "vekmon/files/hex_capture.h"
 #include "vekmon/files/message_file.h"
@@ -43,24 +44,24 @@ bool SendLine(Monitor& m, const uint8_t* line, int column, uint16_t& records) {
 
 int16_t SendHexFile(Monitor& m) {
   uint16_t records = 0;
-  m.term.TransferState = 1;
+  m.term.TransferState = kTransferRunning;
   WaitForTicks(m.machine, m.ticks, 100);
   if (RxTextContains(m.rx, "***")) return 0;
   ResetRxBuffer(m.machine, m.port, m.rx);
   m.console.Print("\n\r");
-  PrintMessage(m, 10112);
-  const int promptColumn = static_cast<int>(std::strlen(GetMessage(m, 10112))) + 2;
+  PrintMessage(m, kMsgLoadFromFile);
+  const int promptColumn = static_cast<int>(std::strlen(GetMessage(m, kMsgLoadFromFile))) + 2;
   if (PromptFileName(m, promptColumn) == kKeyEsc) return kKeyEsc;
   auto file = dosrt::Stream::Open(m.machine, m.TransferFileName, "r");
   if (!file) {
-    ShowMessageBox(m, 2);
+    ShowMessageBox(m, kMsgFileNotFound);
     return 2;
   }
   const uint8_t space = ' ';
   SendBytes(m.machine, m.port.base, m.ticks, &space, 1);
   m.console.Print("\n\n\r");
-  PrintMessage(m, 10113);
-  const int column = static_cast<int>(std::strlen(GetMessage(m, 10113)));
+  PrintMessage(m, kMsgRecordsSent);
+  const int column = static_cast<int>(std::strlen(GetMessage(m, kMsgRecordsSent)));
 
   char* line = reinterpret_cast<char*>(m.term.SendBuffer);
   int16_t key = 0;
@@ -69,7 +70,7 @@ int16_t SendHexFile(Monitor& m) {
     const bool read = file->Gets(line, kLineSize) != nullptr;
     if (!read && records == 0) {
       file->Close();
-      ShowMessageBox(m, 301);
+      ShowMessageBox(m, kMsgBadHexFile);
       return 301;
     }
     if (!read) break;
@@ -81,12 +82,12 @@ int16_t SendHexFile(Monitor& m) {
     }
     if (HexRecordBad(line)) {
       file->Close();
-      ShowMessageBox(m, 301);
+      ShowMessageBox(m, kMsgBadHexFile);
       return 301;
     }
     if (!SendLine(m, reinterpret_cast<const uint8_t*>(line), column, records)) {
       file->Close();
-      ShowMessageBox(m, 160);
+      ShowMessageBox(m, kMsgNoCts);
       return 160;
     }
   }
@@ -101,7 +102,7 @@ void RunSend(Monitor& m) {
     const uint8_t esc = 27;
     SendBytes(m.machine, m.port.base, m.ticks, &esc, 1);
   }
-  m.term.TransferState = 0;
+  m.term.TransferState = kTransferIdle;
 }
 
 }  // namespace vekmon

@@ -2,8 +2,8 @@
 // every value on its own line under a German label. Read strictly by line position.
 #pragma once
 
-#include "vekmon/core/setup_record.h"
 #include "vekmon/core/monitor.h"
+#include "vekmon/core/setup_record.h"
 
 namespace vekmon {
 

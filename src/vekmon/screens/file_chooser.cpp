@@ -8,6 +8,7 @@
 #include "vekmon/core/format_output.h"
 #include "vekmon/core/key_codes.h"
 #include "vekmon/core/line_input.h"
+#include "vekmon/core/message_numbers.h"
 #include "vekmon/core/poll_key.h"
 #include "vekmon/files/current_directory.h"
 #include "vekmon/files/message_file.h"
@@ -44,7 +45,7 @@ void Blank(Monitor& m, int column, int row) {
 
 void ShowPath(Monitor& m, const char* path) {
   m.console.GoTo(2, 4);
-  PrintMessage(m, 10310);
+  PrintMessage(m, kMsgCurrentDirectory);
   PrintFormat(m, ": %s", {FormatArg(path)});
 }
 
@@ -52,7 +53,7 @@ void ChangeDirectory(Monitor& m, char* path) {
   char previous[kPathSize];
   std::memcpy(previous, path, kPathSize);
   m.console.GoTo(2, 6);
-  PrintMessage(m, 10301);
+  PrintMessage(m, kMsgChangeTo);
   m.console.Print(" ");
   const int column = m.console.WhereColumn();
   PrintFormat(m, "%s", {FormatArg(path)});
@@ -66,19 +67,19 @@ void ChangeDirectory(Monitor& m, char* path) {
   if (path[0] == 0) return;
   const int drive = path[0] >= 'a' ? path[0] - 'a' : path[0] - 'A';
   if (drive < 0) {
-    ShowMessageBox(m, 15);
+    ShowMessageBox(m, kMsgInvalidDrive);
     return;
   }
   const uint8_t previousDrive = CurrentDrive(m);
   if (SelectDrive(m, static_cast<uint8_t>(drive)) < drive) {
-    ShowMessageBox(m, 15);
+    ShowMessageBox(m, kMsgInvalidDrive);
     SelectDrive(m, previousDrive);
     return;
   }
   // A directory the user may not enter is told as such; every other failure as not found.
   if (const uint16_t error = ChangeCurrentDirectory(m, path)) {
     std::memcpy(path, previous, kPathSize);
-    ShowMessageBox(m, error == kDosAccessDenied ? kDosAccessDenied : 3);
+    ShowMessageBox(m, error == kDosAccessDenied ? kMsgAccessDenied : kMsgDirectoryNotFound);
   }
   Blank(m, 2, 4);
   ShowPath(m, path);
@@ -86,7 +87,7 @@ void ChangeDirectory(Monitor& m, char* path) {
 
 void EditPattern(Monitor& m, char* pattern) {
   m.console.GoTo(2, 6);
-  PrintMessage(m, 10302);
+  PrintMessage(m, kMsgPatternPrompt);
   m.console.Print(" ");
   const int column = m.console.WhereColumn();
   PrintFormat(m, "%s", {FormatArg(pattern)});
@@ -101,21 +102,21 @@ void DrawChooser(Monitor& m, const char* path) {
   con.SetBackgroundColour(m.setup.MonitorBackColour);
   con.ClearWindow();
   con.GoTo(2, 2);
-  PrintMessageInWhite(m, 10300);
+  PrintMessageInWhite(m, kMsgChooserTitle);
   con.GoTo(2, 24);
-  PrintMessage(m, 10303);
+  PrintMessage(m, kMsgChooserChange);
   con.Print(",  ");
-  PrintMessage(m, 10304);
+  PrintMessage(m, kMsgChooserList);
   con.Print(",  ");
-  PrintMessage(m, 10305);
+  PrintMessage(m, kMsgChooserPattern);
   con.GoTo(2, 25);
-  PrintMessage(m, 10107);
+  PrintMessage(m, kMsgEscBack);
   ShowPath(m, path);
 }
 
 void PageEnd(Monitor& m) {
   m.console.GoTo(2, 17);
-  PrintMessage(m, 10101);
+  PrintMessage(m, kMsgPressAnyKey);
   WaitForKey(m);
   m.console.ClearWindow();
 }
@@ -136,7 +137,7 @@ void ListDirectory(Monitor& m, const char* pattern) {
   // A directory the user may not read lists nothing, but not as if it were empty.
   if (r.carry() && r.ax == kDosAccessDenied) {
     con.SetWindow(1, 1, 80, 25);
-    ShowMessageBox(m, kDosAccessDenied);
+    ShowMessageBox(m, kMsgAccessDenied);
     return;
   }
   int row = 1, column = 0;

@@ -10,6 +10,7 @@
 #include "vekmon/core/format_output.h"
 #include "vekmon/core/key_codes.h"
 #include "vekmon/core/line_input.h"
+#include "vekmon/core/message_numbers.h"
 #include "vekmon/core/poll_key.h"
 #include "vekmon/files/message_file.h"
 #include "vekmon/screens/monitor_screen.h"
@@ -56,7 +57,7 @@ std::string KeywordOf(const char* heading) {
 void ClearWithEscapeHint(Monitor& m) {
   m.console.ClearWindow();
   m.console.GoTo(2, 25);
-  PrintMessage(m, 10107);
+  PrintMessage(m, kMsgEscBack);
 }
 
 int16_t WaitForKey(Monitor& m) {
@@ -93,7 +94,7 @@ int DrawHelpIndex(Monitor& m, HelpFile& file, char* letters) {
   console::Console& con = m.console;
   con.ClearWindow();
   con.GoTo(5, 2);
-  PrintMessage(m, 10106);
+  PrintMessage(m, kMsgHelpTopics);
   int row = 4, count = 0;
   char line[kLineSize];
   while (file.ReadLine(line)) {
@@ -131,7 +132,7 @@ void ShowTopic(Monitor& m, HelpFile& file, char letter) {
     StripLineEnd(line);
     if (EndsTopic(line)) {
       con.GoTo(5, row + 2);
-      PrintMessage(m, 10101);
+      PrintMessage(m, kMsgPressAnyKey);
       if (con.ReadKey() != 0) return;
       con.ReadKey();  // an extended key does not end the topic: the marker is shown as text
     }
@@ -139,7 +140,7 @@ void ShowTopic(Monitor& m, HelpFile& file, char letter) {
     PrintFormat(m, line);
     if (row == 22) {
       con.GoTo(5, 24);
-      PrintMessage(m, 10101);
+      PrintMessage(m, kMsgPressAnyKey);
       if (WaitForKey(m) == kKeyEsc) {
         inTopic = false;  // look for a further topic with this letter
         continue;
@@ -175,7 +176,7 @@ void PrintKeywordEntry(Monitor& m, HelpFile& file, const char* heading) {
     PrintFormat(m, line);
     if (++lines == 19) {
       con.GoTo(20, con.WhereRow());
-      PrintMessage(m, 10101);
+      PrintMessage(m, kMsgPressAnyKey);
       const int16_t key = WaitForKey(m);
       con.GoTo(1, con.WhereRow());
       con.ClearToEndOfLine();
@@ -215,9 +216,9 @@ void ShowKeywordList(Monitor& m) {
   console::Console& con = m.console;
   ClearWithEscapeHint(m);
   con.GoTo(2, 2);
-  PrintMessageInWhite(m, 10400);
+  PrintMessageInWhite(m, kMsgKeywordListTitle);
   con.GoTo(2, 4);
-  PrintMessage(m, 10401);
+  PrintMessage(m, kMsgKeywordListHint);
   con.SetWindow(1, 6, 80, 23);
   int column = 0, row = 1;
   int16_t pageKey = 0;
@@ -230,7 +231,7 @@ void ShowKeywordList(Monitor& m) {
     column = 0;
     if (++row > 15) {
       con.GoTo(2, 17);
-      PrintMessage(m, 10101);
+      PrintMessage(m, kMsgPressAnyKey);
       pageKey = WaitForKey(m);
       con.ClearWindow();
       row = 1;
@@ -250,7 +251,7 @@ void SearchKeywordHelp(Monitor& m) {
   con.SetWindow(1, 1, 80, 23);
   for (;;) {
     con.Print("\n\r ");
-    PrintMessage(m, 10104);
+    PrintMessage(m, kMsgKeywordPrompt);
     con.Print(": ");
     char word[11] = {};
     if (EditLine(m, word, 10, true, false) < 0) return;
@@ -272,7 +273,7 @@ void SearchKeywordHelp(Monitor& m) {
       PrintKeywordEntry(m, file, line);
     } else {
       con.Print("\n\n\r ");
-      PrintMessage(m, 10105);
+      PrintMessage(m, kMsgKeywordNotFound);
     }
   }
 }

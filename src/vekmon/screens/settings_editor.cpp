@@ -9,6 +9,7 @@
 #include "vekmon/core/format_output.h"
 #include "vekmon/core/key_codes.h"
 #include "vekmon/core/line_input.h"
+#include "vekmon/core/message_numbers.h"
 #include "vekmon/core/poll_key.h"
 #include "vekmon/files/message_file.h"
 #include "vekmon/files/setup_file.h"
@@ -31,6 +32,13 @@ struct Range {
 };
 constexpr Range kRanges[kSettingCount] = {{1, 4}, {1, 15}, {300, 9600}, {0, 3},  {0, 1}, {0, 1},
                                           {0, 0}, {0, 15}, {0, 7},      {0, 15}, {0, 7}};
+
+// The labels of the port settings and of the colours are two runs of message numbers.
+int16_t LabelMessage(int index) {
+  const int firstColour = kLanguageSetting + 1;
+  return static_cast<int16_t>(index < firstColour ? kMsgSettingLabels + index
+                                                  : kMsgColourLabels + index - firstColour);
+}
 
 int16_t* Field(MonitorSetup& s, int index) {
   int16_t* fields[kSettingCount] = {
@@ -78,7 +86,7 @@ void Editor::DrawLine(int index, int background) {
   con.SetBackgroundColour(background);
   con.Print(std::string(70, ' '));
   con.GoTo(2, kRows[index]);
-  PrintMessage(m_, static_cast<int16_t>(index <= kLanguageSetting ? 10210 + index : 10213 + index));
+  PrintMessage(m_, LabelMessage(index));
   con.Print(":");
   con.SetTextColour(kWhite);
   if (index == kLanguageSetting) {
@@ -99,11 +107,11 @@ void Editor::DrawScreen() {
   con.SetBackgroundColour(m_.setup.MonitorBackColour);
   con.ClearWindow();
   con.GoTo(2, 2);
-  PrintMessageInWhite(m_, 10200);
+  PrintMessageInWhite(m_, kMsgSettingsTitle);
   for (int i = 0; i <= kLanguageSetting; ++i)
     DrawLine(i, m_.setup.MonitorBackColour);
   con.GoTo(2, 11);
-  PrintMessageInWhite(m_, 10201);
+  PrintMessageInWhite(m_, kMsgColourTable);
   con.GoTo(2, 12);
   for (int colour = 0; colour < 16; ++colour) {
     con.SetTextColour(m_.setup.MonitorTextColour);
@@ -116,15 +124,15 @@ void Editor::DrawScreen() {
   for (int i = kLanguageSetting + 1; i < kSettingCount; ++i)
     DrawLine(i, m_.setup.MonitorBackColour);
   con.GoTo(2, 19);
-  PrintMessage(m_, 10204);
+  PrintMessage(m_, kMsgTabHint);
   con.GoTo(2, 20);
-  PrintMessage(m_, 10205);
+  PrintMessage(m_, kMsgUpDownHint);
   con.GoTo(2, 22);
   PrintInWhite(m_, "S ");
-  PrintMessage(m_, 10202);
+  PrintMessage(m_, kMsgSaveAsNew);
   con.GoTo(50, 22);
   PrintInWhite(m_, "ESC ");
-  PrintMessage(m_, 10203);
+  PrintMessage(m_, kMsgCancel);
   st_.selected = 0;
   st_.UndoValue = st_.SettingValues[0];
   DrawLine(0, kBrown);
@@ -161,7 +169,7 @@ bool Editor::Save() {
   con.SetBackgroundColour(kBrown);
   con.Print(std::string(70, ' '));
   con.GoTo(2, 24);
-  PrintMessage(m_, 10103);
+  PrintMessage(m_, kMsgNewSetupName);
   con.Print(" ");
   const size_t length = std::strlen(m_.start.SetupFileName);
   std::snprintf(st_.name, sizeof st_.name, "%.*s", static_cast<int>(length >= 4 ? length - 4 : 0),
@@ -183,7 +191,7 @@ bool Editor::Save() {
   int check = CheckFileName(st_.name);
   if (check == kNameValid) check = CheckFileName(fileName);
   if (check != kNameValid) {
-    ShowMessageBox(m_, check == kNameEmpty ? 3 : FileNameMessage(check));
+    ShowMessageBox(m_, check == kNameEmpty ? kMsgDirectoryNotFound : FileNameMessage(check));
     return backToEditing();
   }
   MonitorSetup edited_setup = m_.setup;
@@ -193,7 +201,7 @@ bool Editor::Save() {
   con.GoTo(2, 24);
   if (!WriteSetupFileChecked(m_, edited_setup, fileName)) {
     // The old name stays, so a restart still finds the settings it had.
-    ShowMessageBox(m_, 103);
+    ShowMessageBox(m_, kMsgCannotCreate);
     return backToEditing();
   }
   std::snprintf(m_.start.SetupFileName, kSetupFileNameSize, "%.12s", fileName);

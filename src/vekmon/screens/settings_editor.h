@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "vekmon/core/settings_state.h"
 #include "vekmon/core/monitor.h"
+#include "vekmon/core/settings_state.h"
 
 namespace vekmon {
 

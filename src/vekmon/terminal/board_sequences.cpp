@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "vekmon/core/message_numbers.h"
 #include "vekmon/files/message_file.h"
 #include "vekmon/screens/monitor_screen.h"
 #include "vekmon/serial/sender.h"
@@ -10,7 +11,7 @@ namespace vekmon {
 
 void SendPatchSequence(Monitor& m) {
   m.console.Print("\r\n");
-  PrintMessage(m, 10109);
+  PrintMessage(m, kMsgSwitchingCas);
   std::memcpy(m.term.SendBuffer, kPatchString, kPatchLength);
   for (int i = 0; i < kPatchLength; ++i) {
     SendBytes(m.machine, m.port.base, m.ticks, m.term.SendBuffer + i, 1);
@@ -18,7 +19,7 @@ void SendPatchSequence(Monitor& m) {
     while (m.ticks.WaitTicks != 0 && !m.rx.RxPending)
       m.machine.Idle();
     if (!m.rx.RxPending) {
-      ShowMessageBox(m, 2001);
+      ShowMessageBox(m, kMsgNoAnswer);
       return;
     }
     // The echo is never shown.
@@ -30,9 +31,9 @@ void SendPatchSequence(Monitor& m) {
 void ShowTransferMenu(Monitor& m) {
   if (m.setup.PatchCasInOut == 0) return;
   ClearMonitorWindow(m);
-  m.term.MenuState = 1;
+  m.term.MenuState = kMenuShown;
   m.console.Print("\r\n\n     ");
-  PrintHotKeyText(m, 10114, 15);
+  PrintHotKeyText(m, kMsgTransferMenu, kWhite);
   m.console.Print("\r\n\n>");
 }
 

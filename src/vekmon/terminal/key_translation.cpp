@@ -46,7 +46,7 @@ KeyTranslation TranslateInsideEditBuffer(TerminalState& s) {
       s.SeenCtrlB = 1;
       break;
     case 4:
-      s.PrintState = 1;
+      s.PrintState = kPrintArmed;
       break;
     case 5:
       s.SeenCtrlZ = s.SeenCtrlG = s.SeenCtrlF = 0;
@@ -63,7 +63,7 @@ KeyTranslation TranslateInsideEditBuffer(TerminalState& s) {
       break;
     case 12:
       if (s.SeenCtrlZ || s.SeenCtrlB || s.SeenCtrlG) {
-        s.MenuState = 0;
+        s.MenuState = kMenuNone;
       } else {
         c = 19;
         result.showTransferMenu = true;
@@ -74,7 +74,7 @@ KeyTranslation TranslateInsideEditBuffer(TerminalState& s) {
       s.SeenCtrlB = 0;
       break;
     case 14:
-      s.EditMode = 0;
+      s.EditMode = kEditModeOff;
       break;
     case 15:
     case 18:
@@ -83,7 +83,7 @@ KeyTranslation TranslateInsideEditBuffer(TerminalState& s) {
       break;
     case 19:
       if (s.SeenCtrlF) {
-        s.MenuState = 0;
+        s.MenuState = kMenuNone;
       } else {
         result.showTransferMenu = true;
       }
@@ -97,17 +97,17 @@ KeyTranslation TranslateInsideEditBuffer(TerminalState& s) {
       s.SeenCtrlB = 0;
       break;
     case 25:
-      s.EditMode = 0;
+      s.EditMode = kEditModeOff;
       break;
     case 26:
       s.SeenCtrlZ = 1;
       break;
     case '3':
-      if (s.SeenCtrlA) s.PrintState = 3;
+      if (s.SeenCtrlA) s.PrintState = kPrintEveryLine;
       break;
     case 'D':
     case 'd':
-      if (s.PrintState != 0) s.PrintState = 2;
+      if (s.PrintState != kPrintOff) s.PrintState = kPrintListing;
       break;
     case 'S':
     case 's':
@@ -162,7 +162,7 @@ KeyTranslation TranslateInsideEditBuffer(TerminalState& s) {
 
 KeyTranslation TranslateKey(TerminalState& state) {
   KeyTranslation result;
-  if (state.EditMode == 0) {
+  if (state.EditMode == kEditModeOff) {
     TranslateOutsideEditBuffer(state);
   } else {
     result = TranslateInsideEditBuffer(state);

@@ -4,17 +4,18 @@
 #include <cstring>
 
 #include "console/standard_output.h"
+#include "vekmon/core/format_output.h"
+#include "vekmon/core/key_codes.h"
+#include "vekmon/core/line_input.h"
+#include "vekmon/core/message_numbers.h"
 #include "vekmon/files/current_directory.h"
 #include "vekmon/files/message_file.h"
 #include "vekmon/files/setup_file.h"
-#include "vekmon/core/format_output.h"
-#include "vekmon/core/line_input.h"
 #include "vekmon/screens/monitor_screen.h"
 #include "vekmon/serial/interrupt_controller.h"
 #include "vekmon/serial/sender.h"
 #include "vekmon/serial/uart_driver.h"
 #include "vekmon/terminal/board_sequences.h"
-#include "vekmon/core/key_codes.h"
 #include "vekmon/terminal/key_step.h"
 #include "vekmon/terminal/terminal_loop.h"
 
@@ -32,8 +33,8 @@ void Stdout(Monitor& m, const char* text) {
 
 void ResetStartMembers(Monitor& m) {
   m.term.BoardReady = 0;
-  m.term.TransferState = 0;
-  m.term.PendingTransfer = 0;
+  m.term.TransferState = kTransferIdle;
+  m.term.PendingTransfer = kPendingNone;
   m.term.KeyCode = 0;
   m.start.ActivePrinterPort = 0;
   m.PrinterEcho = 0;
@@ -80,27 +81,27 @@ int16_t WaitForAnyKey(Monitor& m) {
 
 void ShowStartScreen(Monitor& m) {
   m.console.GoTo(5, 10);
-  PrintMessage(m, 10100);
+  PrintMessage(m, kMsgTitle);
   m.console.GoTo(5, 12);
-  PrintMessage(m, 10101);
+  PrintMessage(m, kMsgPressAnyKey);
   m.term.KeyCode = WaitForAnyKey(m);
   m.console.GoTo(5, 14);
-  PrintMessage(m, 10008);
+  PrintMessage(m, kMsgConnecting);
   WaitForTicks(m.machine, m.ticks, 100);
 }
 
 void Greet(Monitor& m) {
   if (!m.term.BoardReady) {
-    ShowMessageBox(m, 2001);
+    ShowMessageBox(m, kMsgNoAnswer);
     ClearMonitorWindow(m);
-    PrintMessage(m, 2001);
+    PrintMessage(m, kMsgNoAnswer);
     m.console.Print("\r\n");
-    PrintMessage(m, 10102);
+    PrintMessage(m, kMsgNothingSent);
     return;
   }
   ClearMonitorWindow(m);
   PrintFormat(
-      m, GetMessage(m, 20001),
+      m, GetMessage(m, kMsgGreeting),
       {FormatArg(m.setup.ComPort), FormatArg(m.setup.BaudRate), FormatArg(m.start.VersionText)});
   if (m.setup.PatchCasInOut != 0) SendPatchSequence(m);
 }
@@ -193,7 +194,7 @@ StartResult StartMonitor(Monitor& m) {
   if (!LanguageFilesPresent(m)) return StartResult::Ended;
 
   SetTickTimer(m.machine, m.ticks, m.tick, true);
-  std::snprintf(m.start.menuLineText, kPathSize, "%s", GetMessage(m, 30000));
+  std::snprintf(m.start.menuLineText, kPathSize, "%s", GetMessage(m, kMsgStatusLine));
   ClearMonitorScreen(m, true);
   ShowStartScreen(m);
 

@@ -29,7 +29,7 @@ void CollectByte(TerminalState& t, uint8_t b) {
 }
 
 void RecognisePrompt(TerminalState& t) {
-  if (t.EditMode != 0) return;
+  if (t.EditMode != kEditModeOff) return;
   if (LineHas(t, "KMD >")) t.BoardMode = kModeCommand;
   if (LineHas(t, "KMD+>")) t.BoardMode = kModeCommandPlus;
   if (LineHas(t, "SPS>")) t.BoardMode = kModeSps;
@@ -38,13 +38,13 @@ void RecognisePrompt(TerminalState& t) {
 
 void ClearScreenByte(Monitor& m) {
   TerminalState& t = m.term;
-  if (t.MenuState != 0) return;
+  if (t.MenuState != kMenuNone) return;
   ClearMonitorWindow(m);
-  if (t.SeenCtrlA == 0 && t.EditMode == 1) {
-    if (t.PrintState == 3) {
-      t.PrintState = 0;
-    } else if (t.PrintState == 2) {
-      t.PrintState = 3;
+  if (t.SeenCtrlA == 0 && t.EditMode == kEditModeOn) {
+    if (t.PrintState == kPrintEveryLine) {
+      t.PrintState = kPrintOff;
+    } else if (t.PrintState == kPrintListing) {
+      t.PrintState = kPrintEveryLine;
       t.LineLength = 0;
       t.CurrentLine[0] = 0;
     }
@@ -62,16 +62,16 @@ void StartTransfersOfLine(Monitor& m) {
     case kModeCommand:
       if (LineHas(t, "KMD >")) {
         if (LineHas(t, "SAVE")) {
-          t.PendingTransfer = 1;
+          t.PendingTransfer = kPendingCapture;
         } else if (LineHas(t, "LOAD")) {
-          t.PendingTransfer = 2;
-          t.TransferState = 1;
+          t.PendingTransfer = kPendingSend;
+          t.TransferState = kTransferRunning;
           SendCarriageReturn(m);
         }
       }
       if (LineHas(t, "RESET")) {
-        t.TransferState = 0;
-        t.PendingTransfer = 0;
+        t.TransferState = kTransferIdle;
+        t.PendingTransfer = kPendingNone;
         SendPatchSequence(m);
       }
       break;
@@ -98,11 +98,11 @@ void StartTransfersOfLine(Monitor& m) {
 
 void CopyLineToPrinter(Monitor& m) {
   TerminalState& t = m.term;
-  if (m.start.ActivePrinterPort == 0 || !(m.PrinterEcho || t.PrintState == 3) ||
-      t.TransferState != 0 || t.MenuState != 0) {
+  if (m.start.ActivePrinterPort == 0 || !(m.PrinterEcho || t.PrintState == kPrintEveryLine) ||
+      t.TransferState != kTransferIdle || t.MenuState != kMenuNone) {
     return;
   }
-  if (LineHas(t, "==> SPACE") && t.EditMode == 0) {
+  if (LineHas(t, "==> SPACE") && t.EditMode == kEditModeOff) {
     t.CurrentLine[0] = '\n';
     t.CurrentLine[1] = '\r';
     t.CurrentLine[2] = 0;
@@ -116,16 +116,17 @@ void EndOfLine(Monitor& m) {
   TerminalState& t = m.term;
   if (LineHas(t, "EDIT-BUFFER")) {
     t.BoardMode = kModeEditBuffer;
-    t.EditMode = 1;
-    t.MenuState = t.PrintState = 0;
+    t.EditMode = kEditModeOn;
+    t.MenuState = kMenuNone;
+    t.PrintState = kPrintOff;
     t.SeenCtrlF = t.SeenCtrlZ = t.SeenCtrlB = t.SeenCtrlG = t.SeenCtrlA = 0;
   }
   StartTransfersOfLine(m);
-  if (t.PendingTransfer == 1 && LineHas(t, "STOP")) {
-    t.PendingTransfer = 0;
+  if (t.PendingTransfer == kPendingCapture && LineHas(t, "STOP")) {
+    t.PendingTransfer = kPendingNone;
     RunCapture(m);
-  } else if (t.PendingTransfer == 2 && LineHas(t, "START")) {
-    t.PendingTransfer = 0;
+  } else if (t.PendingTransfer == kPendingSend && LineHas(t, "START")) {
+    t.PendingTransfer = kPendingNone;
     RunSend(m);
   }
   CopyLineToPrinter(m);
@@ -167,19 +168,19 @@ void AnswerMenu(Monitor& m) {
     if (key == 0) m.machine.Idle();
   }
   SendAfterTheGate(m, static_cast<uint8_t>(key));
-  m.term.MenuState = 2;
+  m.term.MenuState = kMenuAnswered;
 }
 
 void ShowByte(Monitor& m, uint8_t b) {
   TerminalState& t = m.term;
-  if (b == '>' && t.MenuState == 2) {
-    t.MenuState = 0;
+  if (b == '>' && t.MenuState == kMenuAnswered) {
+    t.MenuState = kMenuNone;
     m.console.GoTo(m.console.WhereColumn() - 1, m.console.WhereRow());
-  } else if (b == '>' && t.MenuState == 1) {
+  } else if (b == '>' && t.MenuState == kMenuShown) {
     AnswerMenu(m);
     return;
   }
-  if (t.TransferState == 0 && t.MenuState == 0) m.console.PutChar(b);
+  if (t.TransferState == kTransferIdle && t.MenuState == kMenuNone) m.console.PutChar(b);
 }
 
 }  // namespace

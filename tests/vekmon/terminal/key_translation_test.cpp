@@ -64,7 +64,7 @@ TEST(KeyTranslation, UpSendsElevenOnlyAtSpsAndInTheEditBuffer) {
         << mode;
   }
   TerminalState s;
-  s.EditMode = 1;
+  s.EditMode = kEditModeOn;
   s.BoardMode = kModeEditBuffer;
   EXPECT_EQ(Bytes(s, kKeyUp), std::vector<uint8_t>{11});
 }
@@ -82,7 +82,7 @@ TEST(KeyTranslation, InsideTheEditBufferTheCursorBlockBecomesControlCodes) {
   };
   for (const Case& c : cases) {
     TerminalState s;
-    s.EditMode = 1;
+    s.EditMode = kEditModeOn;
     s.BoardMode = kModeEditBuffer;
     EXPECT_EQ(Bytes(s, c.key), c.sent) << c.key;
   }
@@ -108,7 +108,7 @@ TEST(KeyTranslation, SaveLoadPromptKeys) {
   };
   for (const Case& c : cases) {
     TerminalState s;
-    s.EditMode = 1;
+    s.EditMode = kEditModeOn;
     EXPECT_EQ(Translate(s, c.keys).back(), c.last) << c.name;
   }
 }
@@ -128,7 +128,7 @@ TEST(KeyTranslation, PrintStateFollowsCtrlDAndCtrlAThree) {
   };
   for (const Case& c : cases) {
     TerminalState s;
-    s.EditMode = 1;
+    s.EditMode = kEditModeOn;
     Translate(s, c.keys);
     EXPECT_EQ(s.PrintState, c.printState) << c.name;
   }
@@ -137,7 +137,7 @@ TEST(KeyTranslation, PrintStateFollowsCtrlDAndCtrlAThree) {
 TEST(KeyTranslation, CtrlNAndCtrlYLeaveTheEditBuffer) {
   for (int16_t key : {14, 25}) {
     TerminalState s;
-    s.EditMode = 1;
+    s.EditMode = kEditModeOn;
     EXPECT_EQ(Bytes(s, key), std::vector<uint8_t>{static_cast<uint8_t>(key)});
     EXPECT_EQ(s.EditMode, 0);
   }
