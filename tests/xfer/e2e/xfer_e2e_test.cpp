@@ -1,0 +1,160 @@
+// The built xfer and xfer-en on a real terminal against vekboard on RFC 2217 (which carries
+// the modem lines the transfer needs): tmux runs the program, mouse clicks arrive as SGR
+// reports written to the pane, hot keys as typed keys; vekboard's --dump shows what the board
+// holds afterwards.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "board/board_memory.h"
+#include "board/hex_file.h"
+#include "support/program_paths.h"
+#include "support/tmux_session.h"
+#include "support/vekboard_process.h"
+
+namespace {
+
+using host::testing::ShellQuote;
+using host::testing::TmuxSession;
+
+struct Program {
+  const char* name;
+  const char* acknowledged;  // as the terminal shows it (UTF-8)
+  const char* newFile;
+  const char* printPrompt;
+};
+
+const Program kPrograms[] = {
+    {"xfer", "Empfang quittiert", "Neue Datei", "Wollen Sie die Daten ausdrucken"},
+    {"xfer-en", "receive OK", "New File", "Lineprinter ON"},
+};
+
+std::string Payload() {
+  std::string bytes;
+  for (int i = 0; i < 300; ++i)
+    bytes += static_cast<char>((i * 13 + 5) & 0xFF);
+  return bytes;
+}
+
+class XferE2eTest : public ::testing::TestWithParam<Program> {
+ protected:
+  void SetUp() override {
+    if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+    if (!std::filesystem::exists(vek::testing::BinDir() + "/" + GetParam().name))
+      GTEST_SKIP() << GetParam().name << " is not built";
+    if (!vek::testing::VekboardProcess::Built()) GTEST_SKIP() << "vekboard is not built";
+    char pattern[] = "/tmp/xfer-e2e-XXXXXX";
+    dir_ = mkdtemp(pattern);
+    std::ofstream(dir_ + "/PROG.BIN", std::ios::binary) << Payload();
+    board_ = std::make_unique<vek::testing::VekboardProcess>(
+        std::vector<std::string>{"--rfc2217", "0", "--dump", dir_ + "/memory.hex"},
+        dir_ + "/board.log");
+    ASSERT_FALSE(board_->address().empty());
+    tmux_.Start("cd " + ShellQuote(dir_) + " && " +
+                    ShellQuote(vek::testing::BinDir() + "/" + GetParam().name) +
+                    " --com1=" + board_->address() + "; echo EXIT=$?; sleep 60",
+                80, 26);
+  }
+  void TearDown() override {
+    tmux_.Tmux("kill-server");
+    board_.reset();
+    if (!dir_.empty()) std::filesystem::remove_all(dir_);
+  }
+
+  std::string Screen() const { return tmux_.ScreenText(); }
+  bool WaitForText(const std::string& text) const { return tmux_.WaitForText(text, 20); }
+  void Pause(int ms) const { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+  // A left click on the 0-based cell, press and release in one write, as a terminal sends it.
+  void Click(int col, int row) const {
+    const std::string at = std::to_string(col + 1) + ";" + std::to_string(row + 1);
+    tmux_.SendKeys("-l " + ShellQuote("\x1b[<0;" + at + "M\x1b[<0;" + at + "m"));
+    Pause(300);
+  }
+  void Type(const std::string& text) const {
+    tmux_.SendKeys("-l " + ShellQuote(text));
+    Pause(300);
+  }
+  void Enter() const {
+    tmux_.SendKeys("Enter");
+    Pause(300);
+  }
+  // After QUIT: the board's memory from its dump holds the file at 0100.
+  void ExpectQuitAndBoardHoldsTheFile() {
+    Type("q");
+    EXPECT_TRUE(WaitForText("EXIT=1")) << Screen();
+    EXPECT_EQ(tmux_.Display("#{alternate_on}"), "0") << "the terminal is restored";
+    EXPECT_EQ(tmux_.Display("#{mouse_any_flag}"), "0");
+    ASSERT_EQ(board_->Stop(), 0);
+    // The RFC 2217 server was told the line format exactly: 9600 baud, 8N2.
+    std::ifstream in(dir_ + "/board.log");
+    const std::string log((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(log.find("PC line: 9600 8N2"), std::string::npos) << log;
+    EXPECT_NE(log.find("EMPFANGEN 300 BYTES ab 0100"), std::string::npos) << log;
+    board::BoardMemory memory{};
+    ASSERT_EQ(board::LoadHexFile(dir_ + "/memory.hex", memory), "");
+    const std::string payload = Payload();
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(memory.data() + 0x0100), payload.size()),
+              payload);
+  }
+  void ShowListing() {
+    Type("h");
+    EXPECT_TRUE(WaitForText("PROG.BIN")) << Screen();
+    EXPECT_TRUE(WaitForText("0000 05 12 1f 2c")) << Screen();
+    // 300 bytes: one pause after 14 rows, then the prompt.
+    Type(" ");
+    EXPECT_TRUE(WaitForText(GetParam().printPrompt)) << Screen();
+    EXPECT_TRUE(WaitForText("0120 ")) << Screen();
+    Type("n");
+    EXPECT_TRUE(WaitForText("  EDIT")) << Screen();
+  }
+
+  std::string dir_;
+  TmuxSession tmux_;
+  std::unique_ptr<vek::testing::VekboardProcess> board_;
+};
+
+TEST_P(XferE2eTest, ByMouseClicks) {
+  ASSERT_TRUE(WaitForText("COM2")) << Screen();
+  Pause(800);
+  Click(55, 2);  // COM1
+  ASSERT_TRUE(WaitForText("  EDIT")) << Screen();
+  Click(20, 10);  // L=9600 Baud
+  Click(37, 23);  // the transfer button
+  ASSERT_TRUE(WaitForText(GetParam().newFile)) << Screen();
+  Click(65, 8);  // new file
+  Type("PROG.BIN");
+  Enter();
+  EXPECT_TRUE(WaitForText(GetParam().acknowledged)) << Screen();
+  EXPECT_TRUE(WaitForText(" 300 Byte")) << Screen();
+  ShowListing();
+  ExpectQuitAndBoardHoldsTheFile();
+}
+
+TEST_P(XferE2eTest, ByHotKeys) {
+  ASSERT_TRUE(WaitForText("COM2")) << Screen();
+  Pause(800);
+  Type("1");
+  ASSERT_TRUE(WaitForText("  EDIT")) << Screen();
+  Type("l");
+  Type("\xc3\xbc");  // ü
+  ASSERT_TRUE(WaitForText(GetParam().newFile)) << Screen();
+  Type("n");
+  Type("PROG.BIN");
+  Enter();
+  EXPECT_TRUE(WaitForText(GetParam().acknowledged)) << Screen();
+  ShowListing();
+  ExpectQuitAndBoardHoldsTheFile();
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, XferE2eTest, ::testing::ValuesIn(kPrograms),
+                         [](const auto& info) {
+                           return std::string(info.param.name == std::string("xfer") ? "German"
+                                                                                     : "English");
+                         });
+
+}  // namespace
