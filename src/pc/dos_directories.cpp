@@ -75,6 +75,7 @@ void DosFileSystem::ChangeDirectory(Regs& r) {
   DosDirPlace place;
   std::vector<std::string> dosParts;
   error = names_.FindDir(path.drive, path.parts, place, &dosParts);
+  // A link out of the drive is refused as such; every other failure is a path not found.
   if (error) return Fail(r, error == kDosAccessDenied ? error : kDosPathNotFound);
   // A directory without search permission could be listed but none of its files opened.
   if (place.realExists && io_.Access(place.real, X_OK) == -EACCES) return Fail(r, kDosAccessDenied);
@@ -89,7 +90,7 @@ void DosFileSystem::MakeDirectory(Regs& r) {
   if (error) return Fail(r, error);
   if (resolved.exists) return Fail(r, kDosAccessDenied);
   const std::string path = resolved.RealPath();
-  if (critical_.Attempt([&] { return io_.MakeDir(path); }, place, error) < 0)
+  if (critical_.Attempt([&] { return io_.MakeDir(resolved.parent.root, path); }, place, error) < 0)
     return Fail(r, error == kDosFileNotFound ? kDosPathNotFound : error);
   Succeed(r);
 }
@@ -104,7 +105,7 @@ void DosFileSystem::RemoveDirectory(Regs& r) {
   if (drives_.Get(place.drive)->currentDir == resolved.dosParts)
     return Fail(r, kDosCurrentDirectory);
   const std::string path = resolved.entry.hostPath;
-  if (critical_.Attempt([&] { return io_.RemoveDir(path); }, place, error) < 0)
+  if (critical_.Attempt([&] { return io_.RemoveDir(resolved.Root(), path); }, place, error) < 0)
     return Fail(r, error);
   Succeed(r);
 }

@@ -150,6 +150,7 @@ uint16_t DosFileSystem::OpenHandle(const char* name, int flags, bool read, bool 
   const bool creating = flags & O_CREAT;
   if (!resolved.exists && !creating) return kDosFileNotFound;
   if (resolved.exists && S_ISDIR(resolved.entry.info.st_mode)) return kDosAccessDenied;
+  const std::string root = creating ? resolved.parent.root : resolved.Root();
   std::string hostPath;
   if (creating) {
     hostPath = resolved.RealPath();
@@ -160,7 +161,7 @@ uint16_t DosFileSystem::OpenHandle(const char* name, int flags, bool read, bool 
     hostPath = resolved.entry.hostPath;
   }
   const long fd =
-      critical_.Attempt([&] { return io_.Open(hostPath, flags, 0666); }, place, error, -1);
+      critical_.Attempt([&] { return io_.Open(root, hostPath, flags, 0666); }, place, error, -1);
   if (fd < 0) return error ? error : kDosAccessDenied;
   handles_[slot] = Handle{Kind::File, static_cast<int>(fd), place.drive, 0, read, write};
   handle = static_cast<uint16_t>(slot);
@@ -305,7 +306,8 @@ void DosFileSystem::Delete(Regs& r) {
   if (S_ISDIR(resolved.entry.info.st_mode) || resolved.entry.fromOverlay)
     return Fail(r, kDosAccessDenied);
   const std::string path = resolved.entry.hostPath;
-  if (critical_.Attempt([&] { return io_.Unlink(path); }, place, error) < 0) return Fail(r, error);
+  if (critical_.Attempt([&] { return io_.Unlink(resolved.Root(), path); }, place, error) < 0)
+    return Fail(r, error);
   Succeed(r);
 }
 
@@ -323,7 +325,7 @@ void DosFileSystem::Rename(Regs& r) {
   if (to.exists || from.entry.fromOverlay) return Fail(r, kDosAccessDenied);
   const std::string source = from.entry.hostPath;
   const std::string target = to.RealPath();
-  if (critical_.Attempt([&] { return io_.Rename(source, target); }, place, error) < 0)
+  if (critical_.Attempt([&] { return io_.Rename(from.Root(), source, target); }, place, error) < 0)
     return Fail(r, error);
   Succeed(r);
 }
@@ -344,7 +346,7 @@ void DosFileSystem::Attributes(Regs& r) {
   mode_t mode = resolved.entry.info.st_mode & 07777;
   mode = (r.cx & kAttrReadOnly) ? (mode & ~0222) : (mode | S_IWUSR);
   const std::string path = resolved.entry.hostPath;
-  if (critical_.Attempt([&] { return io_.Chmod(path, mode); }, place, error) < 0)
+  if (critical_.Attempt([&] { return io_.Chmod(resolved.Root(), path, mode); }, place, error) < 0)
     return Fail(r, error);
   Succeed(r);
 }

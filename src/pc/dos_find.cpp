@@ -83,7 +83,7 @@ void DosFileSystem::FindFirst(Regs& r) {
   }
   uint16_t refused = 0;
   for (const DosDirEntry& e : names_.List(resolved.parent, &refused)) {
-    if (DosPatternMatches(pattern, e.dosName) && Wanted(e.Attributes(), mask))
+    if (e.Shown() && DosPatternMatches(pattern, e.dosName) && Wanted(e.Attributes(), mask))
       search.matches.push_back(e);
   }
   // A directory the host will not list is not an empty one.

@@ -8,6 +8,8 @@
 #include <climits>
 #include <cstdlib>
 
+#include "pc/dos_host_beneath.h"
+
 namespace pc {
 
 namespace {
@@ -18,8 +20,10 @@ int Result(long value) {
 
 }  // namespace
 
-int PosixFileIo::Open(const std::string& path, int flags, mode_t mode) {
-  return Result(::open(path.c_str(), flags | O_CLOEXEC, mode));
+int PosixFileIo::Open(const std::string& root, const std::string& path, int flags, mode_t mode) {
+  BeneathPlace place;
+  if (const int error = WalkBeneath(root, path, true, place); error < 0) return error;
+  return Result(::openat(place.dir(), place.name().c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode));
 }
 
 ssize_t PosixFileIo::Read(int fd, void* buffer, size_t count) {
@@ -50,17 +54,27 @@ off_t PosixFileIo::Seek(int fd, off_t offset, int whence) {
 int PosixFileIo::Truncate(int fd, off_t length) {
   return Result(::ftruncate(fd, length));
 }
-int PosixFileIo::Unlink(const std::string& path) {
-  return Result(::unlink(path.c_str()));
+int PosixFileIo::Unlink(const std::string& root, const std::string& path) {
+  BeneathPlace place;
+  if (const int error = WalkBeneath(root, path, false, place); error < 0) return error;
+  return Result(::unlinkat(place.dir(), place.name().c_str(), 0));
 }
-int PosixFileIo::Rename(const std::string& from, const std::string& to) {
-  return Result(::rename(from.c_str(), to.c_str()));
+int PosixFileIo::Rename(const std::string& root, const std::string& from, const std::string& to) {
+  BeneathPlace source, target;
+  if (const int error = WalkBeneath(root, from, false, source); error < 0) return error;
+  if (const int error = WalkBeneath(root, to, false, target); error < 0) return error;
+  return Result(
+      ::renameat(source.dir(), source.name().c_str(), target.dir(), target.name().c_str()));
 }
-int PosixFileIo::MakeDir(const std::string& path) {
-  return Result(::mkdir(path.c_str(), 0777));
+int PosixFileIo::MakeDir(const std::string& root, const std::string& path) {
+  BeneathPlace place;
+  if (const int error = WalkBeneath(root, path, false, place); error < 0) return error;
+  return Result(::mkdirat(place.dir(), place.name().c_str(), 0777));
 }
-int PosixFileIo::RemoveDir(const std::string& path) {
-  return Result(::rmdir(path.c_str()));
+int PosixFileIo::RemoveDir(const std::string& root, const std::string& path) {
+  BeneathPlace place;
+  if (const int error = WalkBeneath(root, path, false, place); error < 0) return error;
+  return Result(::unlinkat(place.dir(), place.name().c_str(), AT_REMOVEDIR));
 }
 int PosixFileIo::Stat(const std::string& path, struct stat& info) {
   return Result(::stat(path.c_str(), &info));
@@ -68,8 +82,21 @@ int PosixFileIo::Stat(const std::string& path, struct stat& info) {
 int PosixFileIo::Lstat(const std::string& path, struct stat& info) {
   return Result(::lstat(path.c_str(), &info));
 }
-int PosixFileIo::Chmod(const std::string& path, mode_t mode) {
-  return Result(::chmod(path.c_str(), mode));
+int PosixFileIo::Chmod(const std::string& root, const std::string& path, mode_t mode) {
+  BeneathPlace place;
+  if (const int error = WalkBeneath(root, path, true, place); error < 0) return error;
+  // Through a descriptor of the object itself: a link put in its place is not followed.
+  const int fd = ::openat(place.dir(), place.name().c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return -errno;
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  const int result = Result(::chmod(self.c_str(), mode));
+  ::close(fd);
+  return result;
+}
+
+int PosixFileIo::Beneath(const std::string& root, const std::string& path) {
+  BeneathPlace place;
+  return WalkBeneath(root, path, true, place);
 }
 
 int PosixFileIo::Access(const std::string& path, int mode) {

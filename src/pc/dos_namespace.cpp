@@ -9,11 +9,6 @@ namespace pc {
 
 namespace {
 
-bool Within(const std::string& path, const std::string& root) {
-  if (root.empty()) return false;
-  return path == root || (path.compare(0, root.size(), root) == 0 && path[root.size()] == '/');
-}
-
 const DosDirEntry* Lookup(const std::vector<DosDirEntry>& entries, const std::string& name) {
   for (const DosDirEntry& e : entries) {
     if (DosEqual(e.dosName, name)) return &e;
@@ -45,13 +40,6 @@ bool DosNamespace::DriveMissing(int drive) {
   return !d || io_.Stat(d->hostRoot, info) < 0 || !S_ISDIR(info.st_mode);
 }
 
-// A symbolic link counts only when it points back inside the drive or the overlay.
-bool DosNamespace::Contained(const std::string& hostPath, const DosDirPlace& place) {
-  std::string canonical;
-  if (io_.RealPath(hostPath, canonical) < 0) return false;
-  return Within(canonical, place.root) || Within(canonical, place.overlayRoot);
-}
-
 void DosNamespace::AddEntries(const DosDirPlace& place, const std::string& dir, bool fromOverlay,
                               std::vector<DosDirEntry>& entries, uint16_t& error) {
   std::vector<std::string> names;
@@ -73,8 +61,15 @@ void DosNamespace::AddEntries(const DosDirPlace& place, const std::string& dir, 
     const int looked = io_.Lstat(entry.hostPath, link);
     if (looked == -EACCES) error = kDosAccessDenied;
     if (looked < 0) continue;
-    if (S_ISLNK(link.st_mode) && !Contained(entry.hostPath, place)) continue;
-    if (io_.Stat(entry.hostPath, entry.info) < 0) continue;
+    const std::string& root = fromOverlay ? place.overlayRoot : place.root;
+    if (S_ISLNK(link.st_mode) && io_.Beneath(root, entry.hostPath) == -EACCES) {
+      entry.outside = true;
+      entry.info = link;
+    } else if (io_.Stat(entry.hostPath, entry.info) < 0) {
+      if (!S_ISLNK(link.st_mode)) continue;
+      entry.dangling = true;
+      entry.info = link;
+    }
     entries.push_back(std::move(entry));
   }
 }
@@ -117,8 +112,9 @@ uint16_t DosNamespace::FindDir(int drive, const std::vector<std::string>& parts,
     uint16_t refused = 0;
     const std::vector<DosDirEntry> entries = List(place, &refused);
     const DosDirEntry* e = Lookup(entries, part);
+    if (e && e->outside) return kDosAccessDenied;
     if (!e && refused) return refused;
-    if (!e || !S_ISDIR(e->info.st_mode)) return kDosPathNotFound;
+    if (!e || e->dangling || !S_ISDIR(e->info.st_mode)) return kDosPathNotFound;
     std::string overlay;
     if (!place.overlay.empty()) {
       struct stat info {};
@@ -151,6 +147,13 @@ uint16_t DosNamespace::Resolve(const DosPath& path, ResolvedPath& resolved) {
   if (error) return error;
   const std::vector<DosDirEntry> entries = List(resolved.parent);
   const DosDirEntry* e = Lookup(entries, path.parts.back());
+  if (e && e->outside) return kDosAccessDenied;
+  if (e && e->dangling) {
+    // Nothing to open; a file created by this name is made where the link points.
+    resolved.name = e->hostName;
+    resolved.dosParts.push_back(e->dosName);
+    return 0;
+  }
   resolved.name = e ? e->dosName : path.parts.back();
   resolved.dosParts.push_back(resolved.name);
   if (e) {

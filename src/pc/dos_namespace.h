@@ -21,6 +21,11 @@ struct DosDirEntry {
   // Where the entry is on the host: in the real directory, or in the overlay.
   std::string hostPath;
   bool fromOverlay = false;
+  // A symbolic link that leads out of its drive: never shown, and refused when named.
+  bool outside = false;
+  // A link inside the drive to nothing (yet): never shown; creating it makes its target.
+  bool dangling = false;
+  bool Shown() const { return !outside && !dangling; }
   struct stat info {};
   uint8_t Attributes() const;
 };
@@ -45,6 +50,10 @@ struct ResolvedPath {
   DosDirEntry entry;
   // Where a new file of this name is created: always in the real directory.
   std::string RealPath() const { return parent.real + "/" + (exists ? entry.hostName : name); }
+  // The directory the host path must stay beneath: the drive's, or the overlay's.
+  const std::string& Root() const {
+    return exists && entry.fromOverlay ? parent.overlayRoot : parent.root;
+  }
 };
 
 class DosNamespace {
@@ -55,19 +64,20 @@ class DosNamespace {
   HostFileIo& io() { return io_; }
 
   // 0, kDosInvalidDrive, kDosPathNotFound, or kDosAccessDenied for a directory on the way the
-  // host does not let us list. The root of a drive with an overlay (C:) merges.
+  // host does not let us list or a link that leads out of the drive. The root of a drive with
+  // an overlay (C:) merges.
   uint16_t FindDir(int drive, const std::vector<std::string>& parts, DosDirPlace& place,
                    std::vector<std::string>* dosParts = nullptr);
   // `error`, when given, becomes kDosAccessDenied if the host refused to list the directory or
   // to look at its entries (no read or no search permission); what could be listed is returned.
   std::vector<DosDirEntry> List(const DosDirPlace& place, uint16_t* error = nullptr);
-  // The parent must exist (else kDosPathNotFound); the last name need not.
+  // The parent must exist (else kDosPathNotFound); the last name need not. A name that is a
+  // link out of the drive is kDosAccessDenied.
   uint16_t Resolve(const DosPath& path, ResolvedPath& resolved);
   // The drive's host directory is gone (a removed medium).
   bool DriveMissing(int drive);
 
  private:
-  bool Contained(const std::string& hostPath, const DosDirPlace& place);
   void AddEntries(const DosDirPlace& place, const std::string& dir, bool fromOverlay,
                   std::vector<DosDirEntry>& entries, uint16_t& error);
 

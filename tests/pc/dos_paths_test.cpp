@@ -24,7 +24,7 @@ TEST_F(DosPaths, NoPathLeavesTheDrive) {
   for (const char* path : {"C:\\..\\..\\INSIDE.TXT", "..\\INSIDE.TXT", "\\..\\..\\..\\INSIDE.TXT"})
     EXPECT_EQ(Contents(path), "in") << path;
   EXPECT_EQ(Contents("..\\" + parentName + "\\INSIDE.TXT"), "<error 3>");
-  EXPECT_EQ(Contents("LINK\\etc\\passwd"), "<error 3>");
+  EXPECT_EQ(Contents("LINK\\etc\\passwd"), "<error 5>");
   EXPECT_TRUE(Path(0x3B, "C:\\..\\..").ok);
   EXPECT_EQ(CurrentDir(), "");
 }

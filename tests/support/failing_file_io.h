@@ -47,9 +47,9 @@ class FailingFileIo : public PosixFileIo {
     if (Named(Parent(path), unsearchable)) return -EACCES;
     return PosixFileIo::Stat(path, info);
   }
-  int Open(const std::string& path, int flags, mode_t mode) override {
+  int Open(const std::string& root, const std::string& path, int flags, mode_t mode) override {
     if (Named(Parent(path), unsearchable)) return -EACCES;
-    return PosixFileIo::Open(path, flags, mode);
+    return PosixFileIo::Open(root, path, flags, mode);
   }
   int Access(const std::string& path, int mode) override {
     if ((mode & X_OK) && Named(path, unsearchable)) return -EACCES;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "vekmon/monitor_fixture.h"
 
 namespace vekmon {
@@ -126,6 +129,36 @@ TEST_F(SetupFileTest, WritingReportsADiskThatIsFullOrFailsAtTheClose) {
     f.io = pc::FailingFileIo{};
     EXPECT_FALSE(written) << c.spaceLeft << " " << c.closeError;
   }
+}
+
+// The setup file behind a symbolic link: read and written where the link points when that is
+// inside the drive; a link out of it is neither read nor written through.
+TEST_F(SetupFileTest, ALinkOutOfTheDriveIsNeitherReadNorWritten) {
+  const std::string outside = f.dir() + "-outside.cfg";
+  std::ofstream(outside) << WithLine(DefaultFile(), 3, "3");
+  const struct {
+    std::string target;
+    bool inside;
+  } cases[] = {{outside, false},
+               {"../" + std::filesystem::path(outside).filename().string(), false},
+               {"keep/real.cfg", true}};
+  f.WriteHostFile("keep/real.cfg", WithLine(DefaultFile(), 3, "3"));
+  for (const auto& c : cases) {
+    std::filesystem::remove(f.HostPath("vek.cfg"));
+    std::filesystem::create_symlink(c.target, f.HostPath("vek.cfg"));
+    SetDefaultSetup(f.m.setup);
+    f.tm.RunProgram([&] { ReadSetupFile(f.m, "vek.cfg"); }, 10 * pc::kSecond);
+    EXPECT_EQ(f.m.setup.ComPort, c.inside ? 3 : 1) << c.target;
+    f.m.setup.ComPort = 4;
+    bool written = false;
+    f.tm.RunProgram([&] { written = WriteSetupFileChecked(f.m, f.m.setup, "vek.cfg"); },
+                    pc::kSecond);
+    EXPECT_EQ(written, c.inside) << c.target;
+  }
+  EXPECT_EQ(f.ReadHostFile("keep/real.cfg").find("COM  1 - 4\r\n4\r\n") != std::string::npos, true);
+  std::ifstream in(outside);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), WithLine(DefaultFile(), 3, "3"));
+  std::filesystem::remove(outside);
 }
 
 }  // namespace

@@ -98,6 +98,9 @@ struct DirectoryCase {
 
 TEST_F(FileChooserTest, ChangingTheDirectory) {
   MakeDirectory("WORK/SUB");
+  // F4's directory change follows a link inside the drive, and refuses one that leads out.
+  std::filesystem::create_directory_symlink("WORK", HostPath("INLINK"));
+  std::filesystem::create_directory_symlink("/", HostPath("OUTLINK"));
   const DirectoryCase cases[] = {
       {"C:\\WORK", nullptr, "C:\\WORK", "C:\\WORK", "C:\\WORK"},
       {"c:\\work\\sub", nullptr, "c:\\work\\sub", "c:\\work\\sub", "C:\\WORK\\SUB"},
@@ -106,6 +109,8 @@ TEST_F(FileChooserTest, ChangingTheDirectory) {
       // Without a drive letter the first letter is taken as the drive: W does not exist.
       {"WORK", "Laufwerk ungueltig", "C:\\", "WORK", "C:\\"},
       {"1:\\", "Laufwerk ungueltig", "C:\\", "1:\\", "C:\\"},
+      {"C:\\INLINK\\SUB", nullptr, "C:\\INLINK\\SUB", "C:\\INLINK\\SUB", "C:\\INLINK\\SUB"},
+      {"C:\\OUTLINK", "Verzeichnis nicht gefunden", "C:\\", "C:\\", "C:\\"},
   };
   for (const DirectoryCase& c : cases) {
     pc::Regs r;
