@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "host/child_groups.h"
 #include "host/printer_target.h"
 
 namespace host {
@@ -28,7 +30,7 @@ bool WaitForExit(pid_t child, int timeoutMs) {
 
 CommandPrinterTarget::CommandPrinterTarget(std::string command, int timeoutMs)
     : command_(std::move(command)), timeoutMs_(timeoutMs) {
-  // A command that has ended must give an I/O error, not end this program.
+  // A command that has ended must give an I/O error (EPIPE), not end this program.
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGPIPE, &ignore, nullptr);
@@ -43,6 +45,7 @@ void CommandPrinterTarget::Start() {
   int ends[2];
   status_ = pc::kPrinterIoError;
   if (pipe2(ends, O_CLOEXEC) != 0) return;
+  const pid_t parent = getpid();
   const pid_t child = fork();
   if (child < 0) {
     close(ends[0]);
@@ -51,12 +54,16 @@ void CommandPrinterTarget::Start() {
   }
   if (child == 0) {
     setpgid(0, 0);
+    // Killed outright (SIGKILL), this program can end nothing: the command hears of it itself.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) _exit(127);
     signal(SIGPIPE, SIG_DFL);  // the ignored disposition would pass through exec
     dup2(ends[0], STDIN_FILENO);
     execl("/bin/sh", "sh", "-c", command_.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   setpgid(child, child);
+  AddChildGroup(child);
   close(ends[0]);
   fcntl(ends[1], F_SETFL, O_NONBLOCK);
   child_ = child;
@@ -70,6 +77,11 @@ void CommandPrinterTarget::Stop() {
   if (child_ > 0 && !WaitForExit(child_, timeoutMs_)) {
     kill(-child_, SIGTERM);
     waitpid(child_, nullptr, 0);
+  }
+  // What the command started in its group ends with it.
+  if (child_ > 0) {
+    kill(-child_, SIGTERM);
+    RemoveChildGroup(child_);
   }
   child_ = -1;
 }

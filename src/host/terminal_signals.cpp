@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "host/child_groups.h"
+
 namespace host {
 
 namespace {
@@ -23,6 +25,7 @@ void OnSigwinch(int) {
 }
 
 void OnEndingSignal(int sig) {
+  EndChildGroups();
   if (ExitGuard* guard = exitGuard.exchange(nullptr)) guard->RestoreFromSignal();
   // SA_RESETHAND gave the signal its default action back; it is blocked until we return.
   signal(sig, SIG_DFL);
@@ -69,7 +72,17 @@ void ResizeWatch::OnPollReady(short) {
   if (onResize_) onResize_();
 }
 
-ExitGuard::ExitGuard() : altStack_(64 * 1024) {}
+std::vector<int> ExitGuard::EndingSignals() {
+  std::vector<int> signals = {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
+                              SIGFPE,  SIGUSR1, SIGSEGV,   SIGUSR2, SIGALRM, SIGTERM, SIGSTKFLT,
+                              SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
+  for (int rt = SIGRTMIN; rt <= SIGRTMAX; ++rt)
+    signals.push_back(rt);
+  return signals;
+}
+
+ExitGuard::ExitGuard()
+    : altStack_(64 * 1024), signals_(EndingSignals()), previous_(signals_.size()) {}
 
 ExitGuard::~ExitGuard() {
   Uninstall();
@@ -91,15 +104,16 @@ void ExitGuard::Install() {
   stack.ss_size = altStack_.size();
   sigaltstack(&stack, &previousStack_);
   exitGuard.store(this);
-  for (size_t i = 0; i < kSignals.size(); ++i) {
-    struct sigaction action {};
-    action.sa_handler = OnEndingSignal;
-    action.sa_flags = SA_RESETHAND | SA_ONSTACK;
-    sigemptyset(&action.sa_mask);
-    for (int other : kSignals)
-      sigaddset(&action.sa_mask, other);
-    sigaction(kSignals[i], &action, &previous_[i]);
-  }
+  struct sigaction action {};
+  action.sa_handler = OnEndingSignal;
+  action.sa_flags = SA_RESETHAND | SA_ONSTACK;
+  // No second ending signal interrupts the restore.
+  sigfillset(&action.sa_mask);
+  for (size_t i = 0; i < signals_.size(); ++i)
+    sigaction(signals_[i], &action, &previous_[i]);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &previousPipe_);
 }
 
 void ExitGuard::Uninstall() {
@@ -107,8 +121,9 @@ void ExitGuard::Uninstall() {
   installed_ = false;
   ExitGuard* self = this;
   exitGuard.compare_exchange_strong(self, nullptr);
-  for (size_t i = 0; i < kSignals.size(); ++i)
-    sigaction(kSignals[i], &previous_[i], nullptr);
+  for (size_t i = 0; i < signals_.size(); ++i)
+    sigaction(signals_[i], &previous_[i], nullptr);
+  sigaction(SIGPIPE, &previousPipe_, nullptr);
   sigaltstack(&previousStack_, nullptr);
 }
 

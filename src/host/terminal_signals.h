@@ -1,7 +1,10 @@
 // The signals the host terminal answers. SIGWINCH reaches the real-time loop through a
-// self-pipe (ResizeWatch, a Pollable). The ending signals (SIGTERM, SIGHUP, SIGINT) and the
-// crash signals restore the terminal from the handler itself with bytes prepared in advance,
-// print the virtual screen's text, and then take their default action (ExitGuard).
+// self-pipe (ResizeWatch, a Pollable). Every signal whose default action ends the process
+// (SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGALRM, the real-time signals, the crash
+// signals …) ends the printer commands' process groups, restores the terminal from the
+// handler itself with bytes prepared in advance, prints the virtual screen's text, and then
+// takes its default action (ExitGuard). SIGPIPE is ignored while the guard is installed: a
+// write to a pipe or socket whose reader has gone fails with EPIPE where it is made.
 #pragma once
 
 #include <signal.h>
@@ -60,8 +63,9 @@ class ExitGuard {
   void RestoreFromSignal();
 
  private:
-  static constexpr std::array<int, 8> kSignals = {SIGTERM, SIGHUP, SIGINT, SIGSEGV,
-                                                  SIGABRT, SIGBUS, SIGFPE, SIGILL};
+  // The signals whose default action ends the process, SIGPIPE aside.
+  static std::vector<int> EndingSignals();
+
   int fd_ = -1;
   termios shellModes_{};
   std::string restoreBytes_;
@@ -69,7 +73,9 @@ class ExitGuard {
   std::array<char, 4 * kMaxTextColumns + 1> line_{};
   std::vector<char> altStack_;
   stack_t previousStack_{};
-  std::array<struct sigaction, kSignals.size()> previous_{};
+  std::vector<int> signals_;
+  std::vector<struct sigaction> previous_;
+  struct sigaction previousPipe_ {};
   bool installed_ = false;
   volatile sig_atomic_t screenActive_ = 0;
   const pc::VideoView* volatile view_ = nullptr;

@@ -66,9 +66,11 @@ class VekmonE2eTest : public ::testing::Test {
     if (!dir_.empty()) std::filesystem::remove_all(dir_);
   }
 
-  void StartVekmon(const std::string& options = "", int height = 26) {
+  // `then`: a shell command run after vekmon has ended, before the pane idles.
+  void StartVekmon(const std::string& options = "", int height = 26,
+                   const std::string& then = "true") {
     tmux_.Start("cd " + ShellQuote(dir_) + " && " + ShellQuote(BinDir() + "/vekmon") + " " +
-                    options + "; echo EXIT=$?; sleep 60",
+                    options + "; echo EXIT=$?; " + then + "; sleep 60",
                 80, height);
   }
   std::string Screen() const { return tmux_.ScreenText(); }
@@ -573,5 +575,71 @@ TEST_P(VekmonScreensTest, FunctionKeyScreensReadInTheLanguage) {
 
 INSTANTIATE_TEST_SUITE_P(Languages, VekmonScreensTest, ::testing::ValuesIn(kLanguages),
                          [](const auto& info) { return std::string(info.param.language); });
+
+// --- Signals ----------------------------------------------------------------------------
+
+// Whether a process runs `sleep seconds` (the printer command of a signal test).
+bool SleepRuns(int seconds) {
+  const std::string wanted = "sleep" + std::string(1, '\0') + std::to_string(seconds);
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream in(entry.path() / "cmdline");
+    const std::string cmdline((std::istreambuf_iterator<char>(in)), {});
+    if (cmdline.rfind(wanted, 0) == 0) return true;
+  }
+  return false;
+}
+
+struct SignalCase {
+  const char* name;
+  int signal;
+  friend void PrintTo(const SignalCase& c, std::ostream* out) { *out << c.name; }
+};
+
+// Every signal whose default action ends the program leaves the terminal as the shell had it
+// and ends the printer command; SIGPIPE is ignored.
+const SignalCase kSignalCases[] = {
+    {"SIGQUIT", SIGQUIT},   {"SIGUSR1", SIGUSR1}, {"SIGUSR2", SIGUSR2},     {"SIGALRM", SIGALRM},
+    {"SIGTERM", SIGTERM},   {"SIGHUP", SIGHUP},   {"SIGVTALRM", SIGVTALRM}, {"SIGXCPU", SIGXCPU},
+    {"SIGRTMIN", SIGRTMIN}, {"SIGPIPE", SIGPIPE},
+};
+
+class VekmonSignalTest : public VekmonE2eTest, public ::testing::WithParamInterface<SignalCase> {
+ protected:
+  int VekmonPid() const {
+    const std::string shell = tmux_.Display("#{pane_pid}");
+    std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");
+    int pid = -1;
+    children >> pid;
+    return pid;
+  }
+};
+
+TEST_P(VekmonSignalTest, LeavesTheTerminalRestoredAndNoPrinterCommand) {
+  const SignalCase& c = GetParam();
+  // A sleep of its own per case, so that parallel runs do not see each other's.
+  const int seconds = 600000 + c.signal * 1000 + getpid() % 1000;
+  StartVekmon(ShellQuote("--lpt1=|sleep " + std::to_string(seconds)), 26,
+              "stty -a | tr ' ;' '\\n\\n' | grep -qx icanon && echo MODES=COOKED");
+  ReachGreeting();
+  ASSERT_EQ(tmux_.Display("#{alternate_on}"), "1");
+  ASSERT_TRUE(SleepRuns(seconds));
+  const int pid = VekmonPid();
+  ASSERT_GT(pid, 0);
+  kill(pid, c.signal);
+  if (c.signal == SIGPIPE) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_EQ(Screen().find("EXIT="), std::string::npos) << Screen();
+    Key("F10");
+    ASSERT_TRUE(WaitForText("EXIT=0")) << Screen();
+  } else {
+    ASSERT_TRUE(WaitForText("EXIT=" + std::to_string(128 + c.signal))) << Screen();
+  }
+  EXPECT_TRUE(WaitForText("MODES=COOKED")) << Screen();
+  EXPECT_EQ(tmux_.Display("#{alternate_on} #{mouse_any_flag} #{keypad_flag}"), "0 0 0");
+  EXPECT_TRUE(TmuxSession::WaitFor([&] { return !SleepRuns(seconds); }, 5));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, VekmonSignalTest, ::testing::ValuesIn(kSignalCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
