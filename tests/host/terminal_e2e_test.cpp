@@ -65,13 +65,7 @@ class DemoFixture : public ::testing::Test {
     ASSERT_TRUE(TmuxSession::WaitFor([&] { return tmux_.Display("#{mouse_any_flag}") == "1"; }))
         << Dump();
   }
-  int DemoPid() const {
-    const std::string shell = tmux_.Display("#{pane_pid}");
-    std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");
-    int pid = -1;
-    children >> pid;
-    return pid;
-  }
+  int DemoPid() const { return tmux_.PaneChildPid(); }
 
   TmuxSession tmux_;
 };

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 
@@ -173,6 +174,14 @@ std::string ShellQuote(const std::string& text) {
   for (char ch : text)
     quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
   return quoted + "'";
+}
+
+int TmuxSession::PaneChildPid() const {
+  const std::string shell = Display("#{pane_pid}");
+  std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");
+  int pid = -1;
+  children >> pid;
+  return pid;
 }
 
 }  // namespace host::testing

@@ -41,6 +41,8 @@ class TmuxSession {
   std::string ScreenText() const;
   bool WaitForText(const std::string& text, double seconds = 15) const;
   std::string Display(const std::string& format) const;
+  // The process the pane's shell started (the program under test), or -1.
+  int PaneChildPid() const;
   // Polls every 20 ms until `done` holds or `seconds` pass.
   static bool WaitFor(const std::function<bool()>& done, double seconds = 15);
 

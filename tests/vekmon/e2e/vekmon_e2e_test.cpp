@@ -603,16 +603,7 @@ const SignalCase kSignalCases[] = {
     {"SIGRTMIN", SIGRTMIN}, {"SIGPIPE", SIGPIPE},
 };
 
-class VekmonSignalTest : public VekmonE2eTest, public ::testing::WithParamInterface<SignalCase> {
- protected:
-  int VekmonPid() const {
-    const std::string shell = tmux_.Display("#{pane_pid}");
-    std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");
-    int pid = -1;
-    children >> pid;
-    return pid;
-  }
-};
+class VekmonSignalTest : public VekmonE2eTest, public ::testing::WithParamInterface<SignalCase> {};
 
 TEST_P(VekmonSignalTest, LeavesTheTerminalRestoredAndNoPrinterCommand) {
   const SignalCase& c = GetParam();
@@ -623,7 +614,7 @@ TEST_P(VekmonSignalTest, LeavesTheTerminalRestoredAndNoPrinterCommand) {
   ReachGreeting();
   ASSERT_EQ(tmux_.Display("#{alternate_on}"), "1");
   ASSERT_TRUE(SleepRuns(seconds));
-  const int pid = VekmonPid();
+  const int pid = tmux_.PaneChildPid();
   ASSERT_GT(pid, 0);
   kill(pid, c.signal);
   if (c.signal == SIGPIPE) {

@@ -110,7 +110,7 @@ TEST_F(FileChooserTest, ChangingTheDirectory) {
       {"WORK", "Laufwerk ungueltig", "C:\\", "WORK", "C:\\"},
       {"1:\\", "Laufwerk ungueltig", "C:\\", "1:\\", "C:\\"},
       {"C:\\INLINK\\SUB", nullptr, "C:\\INLINK\\SUB", "C:\\INLINK\\SUB", "C:\\INLINK\\SUB"},
-      {"C:\\OUTLINK", "Verzeichnis nicht gefunden", "C:\\", "C:\\", "C:\\"},
+      {"C:\\OUTLINK", "Zugriff verweigert", "C:\\", "C:\\", "C:\\"},
   };
   for (const DirectoryCase& c : cases) {
     pc::Regs r;
