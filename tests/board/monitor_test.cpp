@@ -59,6 +59,25 @@ TEST_F(BoardTest, HelpListsEveryCommandWithoutWordsThePcActsOn) {
   EXPECT_EQ(Dialogue("?\r").substr(3), help.substr(3));
 }
 
+// The burst is program output of exactly the asked size that leaves the monitor where it was:
+// nothing in it makes the PC capture, patch or stop waiting.
+TEST_F(BoardTest, ABurstIsPlainTextOfItsSizeAndTheMonitorGoesOn) {
+  for (const int size : {1, 300, 2048}) {
+    BoardOptions options;
+    options.burst = size;
+    Start(options);
+    RunFor(pc::kSecond);
+    Take();
+    board_->SendBurst();
+    RunFor(3 * pc::kSecond);
+    const std::string burst = Take();
+    EXPECT_EQ(burst.size(), static_cast<size_t>(size));
+    for (const char* trigger : {":", "\a", "RESET", "KMD", "***", ">"})
+      EXPECT_EQ(burst.find(trigger), std::string::npos) << size << " holds " << trigger;
+    EXPECT_TRUE(Dialogue("D 0100 0100\r").starts_with("D 0100 0100\r\n0100  BE")) << size;
+  }
+}
+
 // ESC aborts whatever runs, in every mode and transfer, with BEL and the monitor prompt.
 struct EscapeCase {
   const char* name;
