@@ -3,6 +3,8 @@
 namespace toolkit {
 
 Toolkit::~Toolkit() {
+  for (char* buffer : dialogBuffers)
+    lineBuffers.release(buffer);
   if (mouseShutdownId < 0) return;
   exits.Remove(mouseShutdownId);
   MouseShutdown(*this);

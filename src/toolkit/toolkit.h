@@ -5,10 +5,12 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "dosrt/exit_list.h"
 #include "pc/machine.h"
 #include "toolkit/cursor_stack.h"
+#include "toolkit/dialog.h"
 #include "toolkit/directory.h"
 #include "toolkit/dos_error_box.h"
 #include "toolkit/dos_helpers.h"
@@ -40,6 +42,8 @@ struct Toolkit {
   WidgetColours colours{};
   std::array<char, kDefaultLineBufferSize> defaultLineBuffer{};
   ListScrollChars listScroll{};
+  LineBufferAllocator lineBuffers = HeapLineBuffers();
+  std::vector<char*> dialogBuffers;  // what DlgAllocBuffers gave and DlgFreeBuffers takes back
   CursorStack cursors{};
   DirList dir{};
   FindRecord findRecord{};
