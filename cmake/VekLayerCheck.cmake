@@ -1,18 +1,25 @@
-# Run by vek_layers (cmake -P): fails when a file in ROOT/PREFIX/<layer> includes
-# "PREFIX/<higher layer>/...". LAYERS is a comma-separated list from the highest to the lowest;
+# Run by vek_layers and vek_folder_layers (cmake -P): fails when a file in ROOT/PREFIX/<layer>
+# includes "PREFIX/<higher layer>/..." (ROOT/<layer> and "<higher layer>/..." without PREFIX). LAYERS is a comma-separated list from the highest to the lowest;
 # STAMP, when given, is written after a clean pass.
 cmake_minimum_required(VERSION 3.25)
 string(REPLACE "," ";" layers "${LAYERS}")
+# An empty PREFIX checks the folders of ROOT itself.
+set(dir "")
+set(what "src")
+if(PREFIX)
+  set(dir "${PREFIX}/")
+  set(what "${PREFIX}")
+endif()
 set(violations "")
 set(index 0)
 foreach(layer IN LISTS layers)
   # The layers listed before this one are the ones it must not include.
   list(SUBLIST layers 0 ${index} higher)
-  file(GLOB files "${ROOT}/${PREFIX}/${layer}/*.h" "${ROOT}/${PREFIX}/${layer}/*.cpp")
+  file(GLOB files "${ROOT}/${dir}${layer}/*.h" "${ROOT}/${dir}${layer}/*.cpp")
   foreach(path IN LISTS files)
-    file(STRINGS "${path}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]${PREFIX}/")
+    file(STRINGS "${path}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]${dir}")
     foreach(line IN LISTS lines)
-      if(line MATCHES "[\"<]${PREFIX}/([A-Za-z0-9_]+)/" AND CMAKE_MATCH_1 IN_LIST higher)
+      if(line MATCHES "[\"<]${dir}([A-Za-z0-9_]+)/" AND CMAKE_MATCH_1 IN_LIST higher)
         file(RELATIVE_PATH shown "${ROOT}" "${path}")
         string(STRIP "${line}" line)
         string(APPEND violations "  ${shown}: ${line} (${layer} is below ${CMAKE_MATCH_1})\n")
@@ -22,7 +29,7 @@ foreach(layer IN LISTS layers)
   math(EXPR index "${index} + 1")
 endforeach()
 if(violations)
-  message(FATAL_ERROR "${PREFIX}: a folder includes one above it (order: ${LAYERS}):\n"
+  message(FATAL_ERROR "${what}: a folder includes one above it (order: ${LAYERS}):\n"
                       "${violations}")
 endif()
 if(STAMP)

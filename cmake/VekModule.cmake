@@ -60,4 +60,27 @@ function(vek_layers prefix)
     endif()
   endforeach()
 endfunction()
+# The same one-way rule for folders directly under src/ (highest first, after FOLDERS), checked
+# before each library after LIBS builds; `name` names the check.
+function(vek_folder_layers name)
+  cmake_parse_arguments(arg "" "" "FOLDERS;LIBS" ${ARGN})
+  set(root "${CMAKE_CURRENT_SOURCE_DIR}")
+  set(watched)
+  foreach(folder IN LISTS arg_FOLDERS)
+    file(GLOB files CONFIGURE_DEPENDS "${root}/${folder}/*.h" "${root}/${folder}/*.cpp")
+    list(APPEND watched ${files})
+  endforeach()
+  set(stamp "${CMAKE_CURRENT_BINARY_DIR}/${name}_folders.stamp")
+  string(REPLACE ";" "," folder_list "${arg_FOLDERS}")
+  add_custom_command(OUTPUT "${stamp}"
+    COMMAND "${CMAKE_COMMAND}" "-DROOT=${root}" "-DPREFIX=" "-DLAYERS=${folder_list}"
+            "-DSTAMP=${stamp}" -P "${VEK_LAYER_CHECK}"
+    DEPENDS ${watched} "${VEK_LAYER_CHECK}"
+    COMMENT "Checking that ${name}'s folders include one way: ${folder_list}"
+    VERBATIM)
+  add_custom_target(${name}_folders DEPENDS "${stamp}")
+  foreach(lib IN LISTS arg_LIBS)
+    add_dependencies(${lib} ${name}_folders)
+  endforeach()
+endfunction()
 set(VEK_LAYER_CHECK "${CMAKE_CURRENT_LIST_DIR}/VekLayerCheck.cmake" CACHE INTERNAL "")
