@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -149,6 +150,22 @@ TEST_P(XferE2eTest, ByHotKeys) {
   EXPECT_TRUE(WaitForText(GetParam().acknowledged)) << Screen();
   ShowListing();
   ExpectQuitAndBoardHoldsTheFile();
+}
+
+// The English A86 button runs `idi2`; --help says so, so a user knows to put a script of that
+// name on PATH.
+TEST(XferHelp, TheEnglishHelpNamesTheAssemblerCommand) {
+  const std::string program = vek::testing::BinDir() + "/xfer-en";
+  if (!std::filesystem::exists(program)) GTEST_SKIP() << "xfer-en is not built";
+  FILE* out = popen((ShellQuote(program) + " --help").c_str(), "r");
+  ASSERT_NE(out, nullptr);
+  std::string help;
+  char buffer[512];
+  while (size_t n = fread(buffer, 1, sizeof buffer, out))
+    help.append(buffer, n);
+  EXPECT_EQ(pclose(out), 0);
+  EXPECT_NE(help.find("runs the\ncommand idi2"), std::string::npos) << help;
+  EXPECT_NE(help.find("PATH"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, XferE2eTest, ::testing::ValuesIn(kPrograms),
