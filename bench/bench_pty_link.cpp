@@ -13,8 +13,9 @@
 
 #include "bench_support.h"
 #include "host/serial_device_link.h"
-#include "pc/machine.h"
 #include "pc/com_port.h"
+#include "pc/machine.h"
+#include "vekmon/serial/port_setup.h"
 #include "vekmon/serial/rx_buffer.h"
 #include "vekmon/serial/uart_driver.h"
 
@@ -59,14 +60,7 @@ int main(int argc, char** argv) {
   uart.AttachLink(link.get());
   const vekmon::SerialPortConfig port{vekmon::ComPortBase(machine, 1), 4};
   vekmon::RxBuffer rx;
-  vekmon::UartReset(machine, port.base);
-  vekmon::UartSetBaud(machine, port.base, kBaud);
-  vekmon::UartSetFifo(machine, port.base, 1, 8);
-  vekmon::UartSetLineControl(machine, port.base, '8', 'N', '1');
-  vekmon::UartRaiseDtrRts(machine, port.base);
-  const pc::InterruptHandler saved = vekmon::UartInstall(
-      machine, port.base, port.irq,
-      [&](pc::Regs&) { vekmon::SerialReceiveHandler(machine, port, rx); }, 0x01);
+  const pc::InterruptHandler saved = vekmon::SetUpMonitorPort(machine, port, kBaud, rx);
 
   std::thread writer(WriteAtLineRate, master, total);
   const auto start = std::chrono::steady_clock::now();

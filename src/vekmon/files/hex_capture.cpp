@@ -8,8 +8,8 @@
 #include "vekmon/core/line_input.h"
 #include "vekmon/core/message_numbers.h"
 #include "vekmon/core/poll_key.h"
+#include "vekmon/core/send_byte.h"
 #include "vekmon/files/message_file.h"
-#include "vekmon/serial/sender.h"
 
 namespace vekmon {
 
@@ -49,11 +49,6 @@ void ShowRecordCount(Monitor& m, int column, uint16_t count) {
   PrintFormat(m, ": %u        ", {FormatArg(count)});
 }
 
-void SendEsc(Monitor& m) {
-  const uint8_t esc = 27;
-  SendBytes(m.machine, m.port.base, m.ticks, &esc, 1);
-}
-
 // What one received byte does to the capture: -1 to go on, else the capture's result.
 int CaptureByte(Monitor& m, dosrt::Stream& file, uint8_t b, int column, uint16_t& records) {
   TerminalState& t = m.term;
@@ -63,7 +58,8 @@ int CaptureByte(Monitor& m, dosrt::Stream& file, uint8_t b, int column, uint16_t
     if (std::strstr(line, ":00000001FF\n")) return 0;
     // A finished line without a record (text between records) has nothing to test.
     const char* record = std::strchr(line, ':');
-    if (t.TransferState == kTransferRecords && record && HexRecordBad(record)) return 2004;
+    if (t.TransferState == kTransferRecords && record && HexRecordBad(record))
+      return kMsgChecksumError;
     EmptyLine(t);
   }
   if (b == ':') {
@@ -129,8 +125,7 @@ int16_t CaptureHexFile(Monitor& m) {
   m.console.Print("\n\n\r");
   WaitForTicks(m.machine, m.ticks, 100);
   ResetRxBuffer(m.machine, m.port, m.rx);
-  const uint8_t space = ' ';
-  SendBytes(m.machine, m.port.base, m.ticks, &space, 1);
+  SendByte(m, ' ');
   PrintMessage(m, kMsgRecordsReceived);
   const int column = static_cast<int>(std::strlen(GetMessage(m, kMsgRecordsReceived)));
 
@@ -138,27 +133,27 @@ int16_t CaptureHexFile(Monitor& m) {
   int16_t key = 0;
   while (key != kKeyEsc && m.ticks.WaitTicks != 0) {
     key = PollKey(m);
-    if (!m.rx.RxPending && RxUnread(m.rx) == 0) {
+    if (!RxWaiting(m.rx)) {
       // After an ESC the loop ends at once: a wait here would run the silence limit on.
       if (key != kKeyEsc) m.machine.Idle();
       continue;
     }
-    m.rx.RxPending = 0;
     m.ticks.WaitTicks = 100;  // data keeps the capture alive
-    int b;
-    while (m.ticks.WaitTicks != 0 && (b = TakeRxByte(m.machine, m.port, m.rx)) >= 0) {
-      const int result = CaptureByte(m, *file, static_cast<uint8_t>(b), column, records);
-      if (result >= 0) return EndCapture(m, *file, static_cast<int16_t>(result));
-    }
+    int result = -1;
+    DrainRxBuffer(m.machine, m.port, m.rx, [&](uint8_t b) {
+      result = CaptureByte(m, *file, b, column, records);
+      return result < 0 && m.ticks.WaitTicks != 0;
+    });
+    if (result >= 0) return EndCapture(m, *file, static_cast<int16_t>(result));
   }
-  const int16_t result = EndCapture(m, *file, m.ticks.WaitTicks == 0 ? 2001 : 0);
+  const int16_t result = EndCapture(m, *file, m.ticks.WaitTicks == 0 ? kMsgNoAnswer : 0);
   // ESC: the board is told to stop too, so its dump does not flood the screen.
-  if (result == 0) SendEsc(m);
+  if (result == 0) SendByte(m, kEscByte);
   return result;
 }
 
 void RunCapture(Monitor& m) {
-  if (CaptureHexFile(m) != 0) SendEsc(m);
+  if (CaptureHexFile(m) != 0) SendByte(m, kEscByte);
   m.term.TransferState = kTransferIdle;
 }
 

@@ -7,9 +7,9 @@
 #include "vekmon/core/key_codes.h"
 #include "vekmon/core/message_numbers.h"
 #include "vekmon/core/poll_key.h"
+#include "vekmon/core/send_byte.h"
 #include "vekmon/files/hex_capture.h"
 #include "vekmon/files/message_file.h"
-#include "vekmon/serial/sender.h"
 
 namespace vekmon {
 
@@ -26,7 +26,7 @@ bool RxTextContains(const RxBuffer& rx, const char* text) {
 // Sends one line, pausing after each record start; false when the board held CTS off.
 bool SendLine(Monitor& m, const uint8_t* line, int column, uint16_t& records) {
   for (const uint8_t* p = line; *p; ++p) {
-    if (SendBytes(m.machine, m.port.base, m.ticks, p, 1) != 0) return false;
+    if (SendByte(m, *p) != 0) return false;
     if (*p != ':') continue;
     m.console.GoTo(column + 1, m.console.WhereRow());
     PrintFormat(m, ": %u        ", {FormatArg(++records)});
@@ -57,8 +57,7 @@ int16_t SendHexFile(Monitor& m) {
     ShowMessageBox(m, kMsgFileNotFound);
     return 2;
   }
-  const uint8_t space = ' ';
-  SendBytes(m.machine, m.port.base, m.ticks, &space, 1);
+  SendByte(m, ' ');
   m.console.Print("\n\n\r");
   PrintMessage(m, kMsgRecordsSent);
   const int column = static_cast<int>(std::strlen(GetMessage(m, kMsgRecordsSent)));
@@ -99,8 +98,7 @@ int16_t SendHexFile(Monitor& m) {
 
 void RunSend(Monitor& m) {
   if (SendHexFile(m) != 0) {
-    const uint8_t esc = 27;
-    SendBytes(m.machine, m.port.base, m.ticks, &esc, 1);
+    SendByte(m, kEscByte);
   }
   m.term.TransferState = kTransferIdle;
 }

@@ -73,4 +73,15 @@ void DiscardRxBytes(pc::Machine& machine, const SerialPortConfig& port, RxBuffer
   SettleRts(machine, port, rx, rx.rtsHeld);
 }
 
+bool DrainRxBuffer(pc::Machine& machine, const SerialPortConfig& port, RxBuffer& rx,
+                   const std::function<bool(uint8_t)>& consume) {
+  if (!RxWaiting(rx)) return false;
+  rx.RxPending = 0;
+  int b;
+  while ((b = TakeRxByte(machine, port, rx)) >= 0) {
+    if (!consume(static_cast<uint8_t>(b))) break;
+  }
+  return true;
+}
+
 }  // namespace vekmon

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "pc/machine.h"
 
@@ -37,6 +38,16 @@ inline int16_t RxUnread(const RxBuffer& rx) {
 }
 // Takes the next unread byte as one step the handler cannot split; -1 when none is unread.
 int TakeRxByte(pc::Machine& machine, const SerialPortConfig& port, RxBuffer& rx);
+// Whether the consumer has anything to do: the handler's flag, or bytes still unread.
+inline bool RxWaiting(const RxBuffer& rx) {
+  return rx.RxPending || RxUnread(rx) > 0;
+}
+// The consumers' rule: RxPending is cleared before the bytes are taken, and unread bytes count
+// even without it, so a byte that arrives just after the last one taken is never left waiting
+// for the next pass. Hands each unread byte to `consume` until it returns false; false when
+// nothing waited.
+bool DrainRxBuffer(pc::Machine& machine, const SerialPortConfig& port, RxBuffer& rx,
+                   const std::function<bool(uint8_t)>& consume);
 // Drops every unread byte (the read index moves up to the write index) and clears RxPending.
 void DiscardRxBytes(pc::Machine& machine, const SerialPortConfig& port, RxBuffer& rx);
 

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "vekmon/core/message_numbers.h"
+#include "vekmon/core/send_byte.h"
 #include "vekmon/files/message_file.h"
 #include "vekmon/screens/monitor_screen.h"
-#include "vekmon/serial/sender.h"
 
 namespace vekmon {
 
@@ -14,7 +14,7 @@ void SendPatchSequence(Monitor& m) {
   PrintMessage(m, kMsgSwitchingCas);
   std::memcpy(m.term.SendBuffer, kPatchString, kPatchLength);
   for (int i = 0; i < kPatchLength; ++i) {
-    SendBytes(m.machine, m.port.base, m.ticks, m.term.SendBuffer + i, 1);
+    SendByte(m, m.term.SendBuffer[i]);
     m.ticks.WaitTicks = 100;
     while (m.ticks.WaitTicks != 0 && !m.rx.RxPending)
       m.machine.Idle();

@@ -1,6 +1,7 @@
 #include "vekmon/terminal/key_step.h"
 
 #include "vekmon/core/key_codes.h"
+#include "vekmon/core/send_byte.h"
 #include "vekmon/screens/file_chooser.h"
 #include "vekmon/screens/help_display.h"
 #include "vekmon/screens/monitor_screen.h"
@@ -33,8 +34,7 @@ KeyStepResult RunFunctionKey(Monitor& m) {
     case kKeyF3:
       ClearMonitorWindow(m);
       if (m.port.base != 0) {
-        const uint8_t esc = 27;
-        SendBytes(m.machine, m.port.base, m.ticks, &esc, 1);
+        SendByte(m, kEscByte);
       }
       break;
     case kKeyF4:

@@ -8,12 +8,13 @@
 #include "vekmon/core/key_codes.h"
 #include "vekmon/core/line_input.h"
 #include "vekmon/core/message_numbers.h"
+#include "vekmon/core/send_byte.h"
 #include "vekmon/files/current_directory.h"
 #include "vekmon/files/message_file.h"
 #include "vekmon/files/setup_file.h"
 #include "vekmon/screens/monitor_screen.h"
 #include "vekmon/serial/interrupt_controller.h"
-#include "vekmon/serial/sender.h"
+#include "vekmon/serial/port_setup.h"
 #include "vekmon/serial/uart_driver.h"
 #include "vekmon/terminal/board_sequences.h"
 #include "vekmon/terminal/key_step.h"
@@ -109,40 +110,20 @@ void Greet(Monitor& m) {
 }  // namespace
 
 void SetUpSerialPort(Monitor& m) {
-  pc::Machine& pcm = m.machine;
-  const uint16_t base = m.port.base;
-  UartReset(pcm, base);
   // A stored rate of 0 or below has no divisor (a 16-bit rate cannot exceed 115200).
   const int32_t baud = m.setup.BaudRate > 0 ? m.setup.BaudRate : kFallbackBaud;
-  UartSetBaud(pcm, base, baud);
-  UartSetFifo(pcm, base, 1, 8);
-  UartSetLineControl(pcm, base, '8', 'N', '1');
-  UartRaiseDtrRts(pcm, base);
-  UartSetRts(pcm, base, 1);
-  UartSetDtr(pcm, base, 1);
-  while (pcm.PortIn(static_cast<uint16_t>(base + kUartLsr)) & kLsrDataReady) {
-    pcm.PortIn(static_cast<uint16_t>(base + kUartData));
-  }
-  PicEndOfInterrupt(pcm, m.port.irq);
-  m.start.savedIrqVector = UartInstall(
-      pcm, base, m.port.irq, [&m](pc::Regs&) { SerialReceiveHandler(m.machine, m.port, m.rx); },
-      0x01);
+  m.start.savedIrqVector = SetUpMonitorPort(m.machine, m.port, baud, m.rx);
 }
 
 void WaitForBoard(Monitor& m) {
   m.start.tryCounter = 0;
   for (;;) {
-    // As in the terminal loop, the flag is cleared first so no late byte is left unread.
-    if (m.rx.RxPending || RxUnread(m.rx) > 0) {
-      m.rx.RxPending = 0;
-      int b;
-      while ((b = TakeRxByte(m.machine, m.port, m.rx)) >= 0) {
-        if (b == 7) m.term.BoardReady = 1;
-      }
-    }
+    DrainRxBuffer(m.machine, m.port, m.rx, [&m](uint8_t b) {
+      if (b == 7) m.term.BoardReady = 1;
+      return true;
+    });
     if (m.ticks.WaitTicks == 0) {
-      const uint8_t esc = 27;
-      SendBytes(m.machine, m.port.base, m.ticks, &esc, 1);
+      SendByte(m, kEscByte);
       ++m.start.tryCounter;
       m.ticks.WaitTicks = 10;
     }
@@ -226,8 +207,7 @@ void RestartMonitor(Monitor& m) {
 
 void ShutdownMonitor(Monitor& m) {
   if (m.port.base != 0) {
-    const uint8_t esc = 27;
-    SendBytes(m.machine, m.port.base, m.ticks, &esc, 1);
+    SendByte(m, kEscByte);
     ReleasePort(m);
   }
   SelectDrive(m, static_cast<uint8_t>((m.start.StartDirectory[0] | 0x20) - 'a'));

@@ -2,11 +2,11 @@
 
 #include <cstring>
 
+#include "vekmon/core/send_byte.h"
 #include "vekmon/files/hex_capture.h"
 #include "vekmon/files/hex_send.h"
 #include "vekmon/files/message_file.h"
 #include "vekmon/screens/monitor_screen.h"
-#include "vekmon/serial/sender.h"
 #include "vekmon/terminal/board_sequences.h"
 #include "vekmon/terminal/key_step.h"
 
@@ -51,11 +51,6 @@ void ClearScreenByte(Monitor& m) {
   }
 }
 
-void SendCarriageReturn(Monitor& m) {
-  const uint8_t cr = 13;
-  SendBytes(m.machine, m.port.base, m.ticks, &cr, 1);
-}
-
 void StartTransfersOfLine(Monitor& m) {
   TerminalState& t = m.term;
   switch (t.BoardMode) {
@@ -66,7 +61,7 @@ void StartTransfersOfLine(Monitor& m) {
         } else if (LineHas(t, "LOAD")) {
           t.PendingTransfer = kPendingSend;
           t.TransferState = kTransferRunning;
-          SendCarriageReturn(m);
+          SendByte(m, '\r');
         }
       }
       if (LineHas(t, "RESET")) {
@@ -156,7 +151,7 @@ void SendAfterTheGate(Monitor& m, uint8_t byte) {
   while (m.ticks.WaitTicks != 0)
     m.machine.Idle();
   if (!m.term.BoardReady) return;
-  SendBytes(m.machine, m.port.base, m.ticks, &byte, 1);
+  SendByte(m, byte);
   m.ticks.WaitTicks = 3;
 }
 
@@ -240,15 +235,11 @@ bool RunTerminalPass(Monitor& m, LoopExit& exit) {
       break;
   }
   const bool hadKey = m.term.KeyCode != 0;
-  // The flag is cleared before the bytes are taken, and unread bytes count even without it, so a
-  // byte that arrives just after the last one taken is never left waiting for the next.
-  if (m.rx.RxPending || RxUnread(m.rx) > 0) {
-    m.rx.RxPending = 0;
-    int b;
-    while ((b = TakeRxByte(m.machine, m.port, m.rx)) >= 0) {
-      ProcessReceivedByte(m, static_cast<uint8_t>(b));
-    }
-  } else if (!hadKey) {
+  const bool received = DrainRxBuffer(m.machine, m.port, m.rx, [&m](uint8_t b) {
+    ProcessReceivedByte(m, b);
+    return true;
+  });
+  if (!received && !hadKey) {
     m.machine.Idle();  // nothing typed, nothing received: wait for either
   }
   return true;

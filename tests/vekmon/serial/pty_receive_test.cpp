@@ -15,6 +15,7 @@
 
 #include "host/serial_device_link.h"
 #include "pc/com_port.h"
+#include "vekmon/serial/port_setup.h"
 #include "vekmon/serial/rx_buffer.h"
 #include "vekmon/serial/uart_driver.h"
 
@@ -34,14 +35,7 @@ TEST(PtyReceive, OneMebibyteReachesASlowConsumerWhole) {
     uart.AttachLink(link.get());
     SerialPortConfig port{ComPortBase(machine, 1), 4};
     RxBuffer rx;
-    UartReset(machine, port.base);
-    UartSetBaud(machine, port.base, 115200);
-    UartSetFifo(machine, port.base, 1, 8);
-    UartSetLineControl(machine, port.base, '8', 'N', '1');
-    UartRaiseDtrRts(machine, port.base);
-    pc::InterruptHandler saved = UartInstall(
-        machine, port.base, port.irq, [&](pc::Regs&) { SerialReceiveHandler(machine, port, rx); },
-        0x01);
+    pc::InterruptHandler saved = SetUpMonitorPort(machine, port, 115200, rx);
 
     std::vector<uint8_t> bytes(1 << 20);
     std::mt19937 random(2026);

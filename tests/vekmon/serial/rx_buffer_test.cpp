@@ -8,6 +8,7 @@
 #include "support/scripted_link.h"
 #include "support/test_machine.h"
 #include "vekmon/serial/interrupt_controller.h"
+#include "vekmon/serial/port_setup.h"
 #include "vekmon/serial/sender.h"
 #include "vekmon/serial/tick_timer.h"
 #include "vekmon/serial/uart_driver.h"
@@ -23,14 +24,7 @@ class SerialFixture : public ::testing::Test {
     pc::Machine& m = tm.machine();
     port.base = ComPortBase(m, 1);
     port.irq = 4;
-    UartReset(m, port.base);
-    UartSetBaud(m, port.base, 9600);
-    UartSetFifo(m, port.base, 1, 8);
-    UartSetLineControl(m, port.base, '8', 'N', '1');
-    UartRaiseDtrRts(m, port.base);
-    saved = UartInstall(
-        m, port.base, port.irq, [this](pc::Regs&) { SerialReceiveHandler(tm.machine(), port, rx); },
-        0x01);
+    saved = SetUpMonitorPort(m, port, 9600, rx);
     SetTickTimer(m, ticks, tick, true);
   }
   ~SerialFixture() override {
