@@ -230,11 +230,12 @@ bool Terminal::SameAsDrawn(const pc::VideoView& view) const {
 }
 
 void Terminal::Bell() {
-  if (open_) beep();
+  if (open_ && bells_.Allow(machine_.Now())) beep();
 }
 
 void Terminal::Tone(unsigned hertz) {
-  if (open_ && options_.toneBeeps && hertz != 0 && toneHz_ == 0) beep();
+  if (open_ && options_.toneBeeps && hertz != 0 && toneHz_ == 0 && bells_.Allow(machine_.Now()))
+    beep();
   toneHz_ = hertz;
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/bell_limiter.h"
 #include "host/frame_pacer.h"
 #include "host/screen_frame.h"
 #include "host/screen_text.h"
@@ -110,6 +111,7 @@ class Terminal final : public pc::Screen {
   std::string titleShown_;
   bool titlePushed_ = false;  // the terminal keeps the title it had, to be put back
   unsigned toneHz_ = 0;
+  BellLimiter bells_;
 
   FramePacer pacer_;
   TerminalInput input_;
