@@ -187,6 +187,9 @@ void SerialDeviceLink::TryReopen() {
   reopenEvent_ = pc::kNoEvent;
   const DeviceOpenResult opened = OpenSerialDevice(options_.path);
   if (opened.fd < 0) {
+    // Back, but another program took it first: say who, as at start.
+    if (opened.error == DeviceOpenError::Busy)
+      Notice(options_.portName + ": " + opened.message + ", waiting for it to be free");
     reopenEvent_ =
         machine_.scheduler().Schedule(machine_.Now() + kReopenPeriod, [this] { TryReopen(); });
     return;

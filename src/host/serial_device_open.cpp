@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -30,8 +31,29 @@ DeviceOpenResult Failure(DeviceOpenError error, std::string message) {
   return {-1, error, std::move(message)};
 }
 
+// The first other process with the character device `device` open, from /proc/PID/fd.
+std::string DescribeOpener(dev_t device) {
+  const std::string self = std::to_string(getpid());
+  std::error_code error;
+  for (const auto& process : std::filesystem::directory_iterator("/proc", error)) {
+    const std::string pid = process.path().filename();
+    if (pid == self || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::error_code closed;
+    for (const auto& fd : std::filesystem::directory_iterator(process.path() / "fd", closed)) {
+      struct stat info {};
+      if (stat(fd.path().c_str(), &info) != 0 || !S_ISCHR(info.st_mode) || info.st_rdev != device)
+        continue;
+      const std::string name = ProcessName(pid);
+      return "process " + pid + (name.empty() ? "" : " (" + name + ")");
+    }
+  }
+  return {};
+}
+
 DeviceOpenResult BusyFailure(const std::string& path) {
-  const std::string holder = DescribeLockHolder(path);
+  std::string holder = DescribeLockHolder(path);
+  struct stat device {};
+  if (holder.empty() && stat(path.c_str(), &device) == 0) holder = DescribeOpener(device.st_rdev);
   return Failure(DeviceOpenError::Busy,
                  path + ": in use by " + (holder.empty() ? "another program" : holder));
 }
@@ -94,7 +116,13 @@ DeviceOpenResult OpenSerialDevice(const std::string& path) {
     return Failure(DeviceOpenError::Other, path + ": not a serial device");
   }
   // TIOCEXCL keeps out other opens (but not root's); the lock tells cooperating programs,
-  // root's among them, and names who holds it.
+  // root's among them, and names who holds it. Root gets in past another program's TIOCEXCL:
+  // that program holds the device as surely as a lock would say.
+  int exclusive = 0;
+  if (ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive) {
+    close(fd);
+    return BusyFailure(path);
+  }
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     close(fd);
     return BusyFailure(path);

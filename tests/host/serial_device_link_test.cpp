@@ -3,6 +3,10 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pty.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -203,10 +207,20 @@ TEST_F(SerialDeviceLinkTest, HangupIsToldAndTheDeviceReopensWhenItReturns) {
   EXPECT_FALSE(link->connected());
   EXPECT_EQ(notices.size(), 1u);
 
-  Pty back;  // it is plugged in again under the same name
+  Pty back;  // it is plugged in again under the same name, and another program takes it first
+  const int other = open(back.path.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
   const std::filesystem::path fresh = dir / "ttyVEK.new";
   std::filesystem::create_symlink(back.path, fresh);
   std::filesystem::rename(fresh, device);
+  tm.RunFor(SerialDeviceLink::kReopenPeriod);
+  EXPECT_FALSE(link->connected());
+  std::string name;
+  std::getline(std::ifstream("/proc/self/comm"), name);
+  EXPECT_EQ(notices.back(), "COM2: " + device.string() + ": in use by process " +
+                                std::to_string(getpid()) + " (" + name +
+                                "), waiting for it to be free");
+  close(other);
   tm.RunFor(SerialDeviceLink::kReopenPeriod);
   ASSERT_TRUE(link->connected());
   EXPECT_EQ(notices.back(), "COM2: " + device.string() + " connected again");
@@ -226,6 +240,32 @@ TEST_F(SerialDeviceLinkTest, SecondOpenIsRefusedNamingTheHolder) {
   std::getline(std::ifstream("/proc/self/comm"), name);
   EXPECT_EQ(error,
             pty.path + ": in use by process " + std::to_string(getpid()) + " (" + name + ")");
+}
+
+// Another program holds the device with TIOCEXCL and no lock: root would get in past it, any
+// other user is refused; both are told who holds it.
+TEST_F(SerialDeviceLinkTest, AnExclusiveHolderWithoutALockIsNamed) {
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t holder = fork();
+  if (holder == 0) {
+    const int fd = open(pty.path.c_str(), O_RDWR | O_NOCTTY);
+    ioctl(fd, TIOCEXCL);
+    [[maybe_unused]] ssize_t n = write(ready[1], "x", 1);
+    pause();
+    _exit(0);
+  }
+  char byte;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  std::string error;
+  EXPECT_FALSE(SerialDeviceLink::Open(tm.machine(), {pty.path, "COM1", {}}, error));
+  std::string name;
+  std::getline(std::ifstream("/proc/" + std::to_string(holder) + "/comm"), name);
+  EXPECT_EQ(error, pty.path + ": in use by process " + std::to_string(holder) + " (" + name + ")");
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  close(ready[0]);
+  close(ready[1]);
 }
 
 TEST_F(SerialDeviceLinkTest, OpenFailuresSayWhy) {
