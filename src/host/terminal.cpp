@@ -136,6 +136,7 @@ bool Terminal::Start(std::string& error) {
   SetUpColors();
   glyphs_ = MakeGlyphUtf8();
   guard_.Prepare(fd_, shellModes_, RestoreBytes());
+  guard_.PrepareTitleRestore(std::string(kPopTitle));
   guard_.SetView(&lastView_);
   guard_.SetScreenActive(true);
 
@@ -185,6 +186,7 @@ void Terminal::Close() {
     WriteRaw(kMouseOff);
     if (titlePushed_) WriteRaw(kPopTitle);
     titlePushed_ = false;
+    guard_.SetTitlePushed(false);
     curs_set(1);
     endwin();
     WriteRaw(Capability("rmkx"));
@@ -329,6 +331,7 @@ void Terminal::ShowTitle() {
   if (title == titleShown_) return;
   if (!titlePushed_) WriteRaw(kPushTitle);
   titlePushed_ = true;
+  guard_.SetTitlePushed(true);
   WriteRaw("\x1b]2;" + title + "\x07");
   titleShown_ = title;
 }

@@ -131,6 +131,7 @@ void ExitGuard::Uninstall() {
 void ExitGuard::RestoreFromSignal() {
   if (fd_ < 0) return;
   if (screenActive_) WriteAll(fd_, restoreBytes_.data(), restoreBytes_.size());
+  if (titlePushed_) WriteAll(fd_, popTitle_.data(), popTitle_.size());
   tcsetattr(fd_, TCSANOW, &shellModes_);
   const pc::VideoView* view = view_;
   if (view == nullptr || view->cells == nullptr) return;

@@ -54,6 +54,10 @@ class ExitGuard {
   void Prepare(int fd, const termios& shellModes, std::string restoreBytes);
   // Whether the terminal is in the screen's modes now (not while a child command runs).
   void SetScreenActive(bool active) { screenActive_ = active; }
+  // Whether the terminal's title was saved (pushed) and changed: the handler then writes
+  // `popTitle`, given beforehand, to put it back.
+  void SetTitlePushed(bool pushed) { titlePushed_ = pushed; }
+  void PrepareTitleRestore(std::string popTitle) { popTitle_ = std::move(popTitle); }
   // The view whose text the handler prints; it must stay valid while the guard is installed.
   void SetView(const pc::VideoView* view) { view_ = view; }
   void Install();
@@ -78,6 +82,8 @@ class ExitGuard {
   struct sigaction previousPipe_ {};
   bool installed_ = false;
   volatile sig_atomic_t screenActive_ = 0;
+  volatile sig_atomic_t titlePushed_ = 0;
+  std::string popTitle_;
   const pc::VideoView* volatile view_ = nullptr;
 };
 

@@ -633,4 +633,32 @@ TEST_P(VekmonSignalTest, LeavesTheTerminalRestoredAndNoPrinterCommand) {
 INSTANTIATE_TEST_SUITE_P(Signals, VekmonSignalTest, ::testing::ValuesIn(kSignalCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// At 80x24 the title tells which row is left out; the shell's own title comes back at the end,
+// by F10 as by a signal.
+class VekmonTitleTest : public VekmonE2eTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(VekmonTitleTest, TheShellsTitleComesBack) {
+  tmux_.Start("printf '\\033]2;shell title\\007'; cd " + ShellQuote(dir_) + " && " +
+                  ShellQuote(BinDir() + "/vekmon") + "; echo EXIT=$?; sleep 60",
+              80, 24);
+  ReachGreeting();
+  ASSERT_TRUE(TmuxSession::WaitFor([&] { return tmux_.Display("#{pane_title}") != "shell title"; }))
+      << tmux_.Display("#{pane_title}");
+  if (GetParam() == 0) {
+    Key("F10");
+  } else {
+    kill(tmux_.PaneChildPid(), GetParam());
+  }
+  ASSERT_TRUE(WaitForText("EXIT=")) << Screen();
+  EXPECT_TRUE(
+      TmuxSession::WaitFor([&] { return tmux_.Display("#{pane_title}") == "shell title"; }, 5))
+      << tmux_.Display("#{pane_title}");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, VekmonTitleTest, ::testing::Values(0, SIGTERM, SIGQUIT),
+                         [](const auto& info) {
+                           return info.param == 0 ? std::string("F10")
+                                                  : "Signal" + std::to_string(info.param);
+                         });
+
 }  // namespace
