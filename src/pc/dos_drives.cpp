@@ -81,6 +81,11 @@ void DriveTable::StartIn(const std::string& workingDir) {
   drives_[best]->currentDir = std::move(below);
 }
 
+void DriveTable::SetOverlay(std::string hostDir) {
+  overlays_.clear();
+  if (!hostDir.empty()) overlays_.push_back(std::move(hostDir));
+}
+
 bool DriveTable::Select(int drive) {
   if (!IsMapped(drive)) return false;
   current_ = drive;

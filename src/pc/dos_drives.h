@@ -34,8 +34,11 @@ class DriveTable {
   // The read-only data folder, seen merged into one directory of the drives: the program's
   // start directory (C:\ until the file services anchor it), where a real file of the same
   // name wins.
-  void SetOverlay(std::string hostDir) { overlay_ = std::move(hostDir); }
-  const std::string& overlay() const { return overlay_; }
+  void SetOverlay(std::string hostDir);
+  // Several data folders, merged in order: a name in an earlier one hides the same name in a
+  // later one (a locale's default setup file before the common data).
+  void SetOverlayLayers(std::vector<std::string> hostDirs) { overlays_ = std::move(hostDirs); }
+  const std::vector<std::string>& overlays() const { return overlays_; }
   void AnchorOverlay(int drive, std::vector<std::string> dir) {
     overlayDrive_ = drive;
     overlayDir_ = std::move(dir);
@@ -56,7 +59,7 @@ class DriveTable {
  private:
   std::array<std::optional<Drive>, 26> drives_;
   int current_ = kDriveC;
-  std::string overlay_;
+  std::vector<std::string> overlays_;
   int overlayDrive_ = kDriveC;
   std::vector<std::string> overlayDir_;
 };

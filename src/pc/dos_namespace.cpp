@@ -40,28 +40,31 @@ bool DosNamespace::DriveMissing(int drive) {
   return !d || io_.Stat(d->hostRoot, info) < 0 || !S_ISDIR(info.st_mode);
 }
 
-void DosNamespace::AddEntries(const DosDirPlace& place, const std::string& dir, bool fromOverlay,
-                              std::vector<DosDirEntry>& entries, uint16_t& error) {
+void DosNamespace::AddEntries(const std::string& dir, const std::string& root,
+                              const std::string& overlayRoot, std::vector<DosDirEntry>& entries,
+                              uint16_t& error) {
+  const bool fromOverlay = !overlayRoot.empty();
   std::vector<std::string> names;
   const int listed = io_.ListDir(dir, names);
   if (listed == -EACCES) error = kDosAccessDenied;
   if (listed < 0) return;
-  const size_t realCount = entries.size();
+  // What the real directory and the earlier layers hold hides the same name here.
+  const size_t shownCount = entries.size();
   for (const std::string& name : names) {
     bool shadowed = false;
-    for (size_t i = 0; i < realCount && !shadowed; ++i)
+    for (size_t i = 0; i < shownCount && !shadowed; ++i)
       shadowed = DosEqual(entries[i].hostName, name);
     if (shadowed) continue;
     DosDirEntry entry;
     entry.hostName = name;
     entry.hostPath = dir + "/" + name;
     entry.fromOverlay = fromOverlay;
+    entry.overlayRoot = overlayRoot;
     struct stat link {};
     // Entries of a directory that may be read but not searched cannot be looked at.
     const int looked = io_.Lstat(entry.hostPath, link);
     if (looked == -EACCES) error = kDosAccessDenied;
     if (looked < 0) continue;
-    const std::string& root = fromOverlay ? place.overlayRoot : place.root;
     if (S_ISLNK(link.st_mode) && io_.Beneath(root, entry.hostPath) == -EACCES) {
       entry.outside = true;
       entry.info = link;
@@ -77,8 +80,9 @@ void DosNamespace::AddEntries(const DosDirPlace& place, const std::string& dir, 
 std::vector<DosDirEntry> DosNamespace::List(const DosDirPlace& place, uint16_t* error) {
   std::vector<DosDirEntry> entries;
   uint16_t refused = 0;
-  if (place.realExists) AddEntries(place, place.real, false, entries, refused);
-  if (!place.overlay.empty()) AddEntries(place, place.overlay, true, entries, refused);
+  if (place.realExists) AddEntries(place.real, place.root, "", entries, refused);
+  for (const OverlayPlace& layer : place.overlays)
+    AddEntries(layer.dir, layer.root, layer.root, entries, refused);
   if (error) *error = refused;
   std::vector<std::string> hostNames;
   for (const DosDirEntry& e : entries)
@@ -101,10 +105,14 @@ uint16_t DosNamespace::FindDir(int drive, const std::vector<std::string>& parts,
   // the real folders of the same name.
   const std::vector<std::string>& anchor = drives_.overlayDir();
   bool towardsAnchor = false;
-  if (!drives_.overlay().empty()) {
-    io_.RealPath(drives_.overlay(), place.overlayRoot);
+  std::vector<OverlayPlace> layers;
+  for (const std::string& layer : drives_.overlays()) {
+    std::string root;
+    if (io_.RealPath(layer, root) == 0) layers.push_back({root, root});
+  }
+  if (!layers.empty()) {
     towardsAnchor = drive == drives_.overlayDrive();
-    if (towardsAnchor && anchor.empty()) place.overlay = place.overlayRoot;
+    if (towardsAnchor && anchor.empty()) place.overlays = layers;
   }
   if (dosParts) dosParts->clear();
   size_t depth = 0;
@@ -115,18 +123,19 @@ uint16_t DosNamespace::FindDir(int drive, const std::vector<std::string>& parts,
     if (e && e->outside) return kDosAccessDenied;
     if (!e && refused) return refused;
     if (!e || e->dangling || !S_ISDIR(e->info.st_mode)) return kDosPathNotFound;
-    std::string overlay;
-    if (!place.overlay.empty()) {
+    std::vector<OverlayPlace> overlays;
+    for (const OverlayPlace& layer : place.overlays) {
       struct stat info {};
-      const std::string twin = place.overlay + "/" + e->hostName;
-      if (io_.Stat(twin, info) == 0 && S_ISDIR(info.st_mode)) overlay = twin;
+      const std::string twin = layer.dir + "/" + e->hostName;
+      if (io_.Stat(twin, info) == 0 && S_ISDIR(info.st_mode))
+        overlays.push_back({layer.root, twin});
     }
     towardsAnchor = towardsAnchor && depth < anchor.size() &&
                     (DosEqual(e->dosName, anchor[depth]) || DosEqual(e->hostName, anchor[depth]));
-    if (towardsAnchor && ++depth == anchor.size()) overlay = place.overlayRoot;
+    if (towardsAnchor && ++depth == anchor.size()) overlays = layers;
     place.real = place.real + "/" + e->hostName;
     place.realExists = place.realExists && !e->fromOverlay;
-    place.overlay = overlay;
+    place.overlays = std::move(overlays);
     if (dosParts) dosParts->push_back(e->dosName);
   }
   return 0;

@@ -21,6 +21,7 @@ struct DosDirEntry {
   // Where the entry is on the host: in the real directory, or in the overlay.
   std::string hostPath;
   bool fromOverlay = false;
+  std::string overlayRoot;  // the overlay layer it comes from, which it may not leave
   // A symbolic link that leads out of its drive: never shown, and refused when named.
   bool outside = false;
   // A link inside the drive to nothing (yet): never shown; creating it makes its target.
@@ -30,14 +31,20 @@ struct DosDirEntry {
   uint8_t Attributes() const;
 };
 
-// A directory of the DOS view: its real host directory (which may not exist when only the
-// overlay has it) and its place in the overlay, if any.
-struct DosDirPlace {
-  // The drive's host directory and the overlay's, which no entry may leave.
+// One layer of the overlay as a directory of the DOS view sees it: the layer's root, which no
+// entry may leave, and the layer's folder for this directory.
+struct OverlayPlace {
   std::string root;
-  std::string overlayRoot;
+  std::string dir;
+};
+
+// A directory of the DOS view: its real host directory (which may not exist when only the
+// overlay has it) and its places in the overlay's layers, in order, if any.
+struct DosDirPlace {
+  // The drive's host directory, which no real entry may leave.
+  std::string root;
   std::string real;
-  std::string overlay;
+  std::vector<OverlayPlace> overlays;
   bool realExists = false;
 };
 
@@ -52,7 +59,7 @@ struct ResolvedPath {
   std::string RealPath() const { return parent.real + "/" + (exists ? entry.hostName : name); }
   // The directory the host path must stay beneath: the drive's, or the overlay's.
   const std::string& Root() const {
-    return exists && entry.fromOverlay ? parent.overlayRoot : parent.root;
+    return exists && entry.fromOverlay ? entry.overlayRoot : parent.root;
   }
 };
 
@@ -78,7 +85,9 @@ class DosNamespace {
   bool DriveMissing(int drive);
 
  private:
-  void AddEntries(const DosDirPlace& place, const std::string& dir, bool fromOverlay,
+  // The entries of host directory `dir`, which may not leave `root`; `overlayRoot` names the
+  // overlay layer they come from (empty for the real directory).
+  void AddEntries(const std::string& dir, const std::string& root, const std::string& overlayRoot,
                   std::vector<DosDirEntry>& entries, uint16_t& error);
 
   DriveTable& drives_;

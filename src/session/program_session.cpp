@@ -70,19 +70,29 @@ std::unique_ptr<ProgramSession> ProgramSession::Create(const ProgramInfo& info, 
     return nullptr;
   }
   std::unique_ptr<ProgramSession> session(new ProgramSession);
+  session->language_ = info.language
+                           ? info.language
+                           : host::LocaleLanguage([](const char* n) { return std::getenv(n); });
   std::string error;
   if (!session->Wire(parsed.options, argv[0], error)) {
     std::fprintf(stderr, "%s: %s\n", info.name, error.c_str());
     exitStatus = 1;
     return nullptr;
   }
-  session->language_ = info.language
-                           ? info.language
-                           : host::LocaleLanguage([](const char* n) { return std::getenv(n); });
   session->programArgs_.push_back(info.name);
   for (const std::string& arg : parsed.options.programArgs)
     session->programArgs_.push_back(arg);
   return session;
+}
+
+// The shipped data, and before it, for any language but German, the English default setup
+// file: the default vek.cfg follows the locale, and a vek.cfg of the start directory wins.
+std::vector<std::string> ProgramSession::DataLayers(const std::string& data) const {
+  if (data.empty()) return {};
+  std::vector<std::string> layers;
+  if (language_ != "de") layers.push_back(data + "/defaults/english");
+  layers.push_back(data);
+  return layers;
 }
 
 bool ProgramSession::Wire(const host::HostOptions& options, const char* argv0, std::string& error) {
@@ -105,7 +115,8 @@ bool ProgramSession::Wire(const host::HostOptions& options, const char* argv0, s
     drives_.Map(drive.letter - 'A', drive.directory);
   }
   drives_.StartIn(WorkingDirectory());
-  drives_.SetOverlay(pc::FindDataOverlay(ExecutablePath(argv0), VEK_DATA_FROM_BIN));
+  drives_.SetOverlayLayers(
+      DataLayers(pc::FindDataOverlay(ExecutablePath(argv0), VEK_DATA_FROM_BIN)));
 
   pc::PrinterTargets targets{};
   for (int i = 0; i < 3; ++i) {

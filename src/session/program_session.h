@@ -49,6 +49,7 @@ class ProgramSession {
  private:
   ProgramSession() = default;
   bool Wire(const host::HostOptions& options, const char* argv0, std::string& error);
+  std::vector<std::string> DataLayers(const std::string& data) const;
   void FinishOutput();
 
   std::unique_ptr<pc::Machine> machine_;

@@ -8,7 +8,7 @@ namespace lang_test {
 namespace {
 
 std::vector<std::string> AllDataFiles() {
-  std::vector<std::string> files = {"vek.cfg"};
+  std::vector<std::string> files = {"vek.cfg", "defaults/english/vek.cfg"};
   for (const char* language : kLanguages)
     for (const char* extension : {".msg", ".hlp", ".khl"})
       files.push_back(LanguageFile(language, extension));
@@ -76,6 +76,15 @@ TEST(DataFiles, DefaultSetupFileIsTheWritersDefaultsWithBothLanguages) {
       "english",
   };
   EXPECT_EQ(SplitLines(ReadDataFile("vek.cfg")), expected);
+}
+
+// The English default, chosen by a locale other than German, differs only in the current
+// language.
+TEST(DataFiles, EnglishDefaultSetupFileNamesEnglish) {
+  std::vector<std::string> expected = SplitLines(ReadDataFile("vek.cfg"));
+  ASSERT_GT(expected.size(), 22u);
+  expected[22] = "english";
+  EXPECT_EQ(SplitLines(ReadDataFile("defaults/english/vek.cfg")), expected);
 }
 
 TEST(DataFiles, EveryListedLanguageHasItsThreeFiles) {

@@ -161,6 +161,38 @@ TEST_F(DosOverlay, TheDataFollowsTheAnchorToAnotherStartDirectory) {
   EXPECT_EQ(Contents("C:\\SUB\\DEUTSCH\\DEUTSCH.MSG"), "<error 3>");
 }
 
+// A locale's layer before the common data: its vek.cfg hides the common one, the rest shows
+// through, and a file of the real directory still wins over both.
+TEST_F(DosOverlay, AnEarlierLayerHidesTheSameNameInALaterOne) {
+  TempDir english;
+  english.Write("vek.cfg", "english default");
+  drives.SetOverlayLayers({english.path(), data.path()});
+  EXPECT_EQ(Contents("VEK.CFG"), "english default");
+  EXPECT_EQ(Contents("C:\\DEUTSCH\\DEUTSCH.MSG"), "10101 Taste\r\n");
+  EXPECT_EQ(Sorted(Found("*.*", kAttrDirectory)), "<DEUTSCH VEK.CFG");
+  root.Write("VEK.CFG", "mine");
+  EXPECT_EQ(Contents("VEK.CFG"), "mine");
+}
+
+// Started in a subdirectory of a mapped drive, the data lies beneath that start directory, not
+// beneath the drive's root, and not on C:.
+TEST_F(DosOverlay, DataLiesBeneathTheStartDirectoryOnItsDrive) {
+  TempDir lab;
+  lab.MakeDir("class/work");
+  DriveTable table;
+  table.Map(3, lab.path());  // D:
+  table.StartIn(lab.path() + "/class/work");
+  table.SetOverlay(data.path());
+  ASSERT_EQ(table.current(), 3);
+  drives = table;
+  tm->dos().AnchorInstalledData();  // where the program starts
+  EXPECT_EQ(Contents("D:\\CLASS\\WORK\\VEK.CFG"), "installed");
+  EXPECT_EQ(Contents("VEK.CFG"), "installed");
+  EXPECT_EQ(Contents("D:\\CLASS\\WORK\\DEUTSCH\\DEUTSCH.MSG"), "10101 Taste\r\n");
+  EXPECT_EQ(Open("D:\\VEK.CFG", 0).ax, kDosFileNotFound);
+  EXPECT_EQ(Open("D:\\CLASS\\VEK.CFG", 0).ax, kDosFileNotFound);
+}
+
 struct RefusingIoHolder {
   FailingFileIo io;
 };

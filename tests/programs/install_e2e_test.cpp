@@ -35,9 +35,10 @@ class InstallTest : public ::testing::Test {
 };
 
 TEST_F(InstallTest, LaysOutProgramsDataAndManPages) {
-  for (const char* file : {"bin/vekmon", "bin/vekboard", "share/vek/deutsch/deutsch.msg",
-                           "share/vek/english/english.hlp", "share/man/man1/vekmon.1",
-                           "share/man/man1/vekboard.1", "share/doc/vek/LICENSE"})
+  for (const char* file :
+       {"bin/vekmon", "bin/vekboard", "share/vek/deutsch/deutsch.msg",
+        "share/vek/english/english.hlp", "share/vek/vek.cfg", "share/vek/defaults/english/vek.cfg",
+        "share/man/man1/vekmon.1", "share/man/man1/vekboard.1", "share/doc/vek/LICENSE"})
     EXPECT_TRUE(std::filesystem::exists(prefix_ + "/" + file)) << file;
 }
 

@@ -66,11 +66,13 @@ class VekmonE2eTest : public ::testing::Test {
     if (!dir_.empty()) std::filesystem::remove_all(dir_);
   }
 
-  // `then`: a shell command run after vekmon has ended, before the pane idles.
+  // `then`: a shell command run after vekmon has ended, before the pane idles. In a German
+  // locale unless `locale` names another: the default setup file follows it.
   void StartVekmon(const std::string& options = "", int height = 26,
-                   const std::string& then = "true") {
-    tmux_.Start("cd " + ShellQuote(dir_) + " && " + ShellQuote(BinDir() + "/vekmon") + " " +
-                    options + "; echo EXIT=$?; " + then + "; sleep 60",
+                   const std::string& then = "true", const std::string& locale = "de_DE.UTF-8") {
+    tmux_.Start("cd " + ShellQuote(dir_) + " && LC_ALL= LC_MESSAGES= LANG=" + locale + " " +
+                    ShellQuote(BinDir() + "/vekmon") + " " + options + "; echo EXIT=$?; " + then +
+                    "; sleep 60",
                 80, height);
   }
   std::string Screen() const { return tmux_.ScreenText(); }
@@ -170,6 +172,55 @@ TEST_F(VekmonE2eTest, WorksOnAnEightyByTwentyFourTerminal) {
   EXPECT_NE(lastRow().find("F10"), std::string::npos) << Screen();
   const std::string title = tmux_.Display("#{pane_title}");
   EXPECT_TRUE(title.starts_with("row ") && !title.starts_with("row 25 ")) << title;
+  Key("F10");
+  EXPECT_TRUE(WaitForText("EXIT=0")) << Screen();
+}
+
+// Without a setup file in the start directory the shipped default follows the locale; one in
+// the directory always wins.
+struct LocaleCase {
+  const char* name;
+  const char* locale;
+  bool ownSetupFile;  // the shipped German vek.cfg copied into the start directory
+  const char* greeting;
+  friend void PrintTo(const LocaleCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class LocaleTest : public VekmonE2eTest, public ::testing::WithParamInterface<LocaleCase> {};
+
+TEST_P(LocaleTest, DefaultSetupFileFollowsTheLocale) {
+  const LocaleCase& c = GetParam();
+  if (c.ownSetupFile)
+    std::filesystem::copy_file(BinDir() + "/../share/vek/vek.cfg", dir_ + "/vek.cfg");
+  StartVekmon("", 26, "true", c.locale);
+  ASSERT_TRUE(WaitForText("F10")) << Screen();
+  Key("Enter");
+  EXPECT_TRUE(WaitForText(c.greeting)) << Screen();
+  Key("F10");
+  EXPECT_TRUE(WaitForText("EXIT=0")) << Screen();
+}
+
+const LocaleCase kLocales[] = {
+    {"German", "de_DE.UTF-8", false, "VEK-Monitor an COM1 mit 4800 Baud"},
+    {"C", "C", false, "VEK monitor on COM1 at 4800 baud"},
+    {"BritishEnglish", "en_GB.UTF-8", false, "VEK monitor on COM1 at 4800 baud"},
+    {"OwnSetupFileWins", "C", true, "VEK-Monitor an COM1 mit 4800 Baud"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Locales, LocaleTest, ::testing::ValuesIn(kLocales),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Started below a --drive directory, the monitor starts on that drive and finds the shipped
+// data there as it would on C:.
+TEST_F(VekmonE2eTest, StartDriveOfADriveOptionHoldsTheShippedData) {
+  std::filesystem::create_directory(dir_ + "/work");
+  tmux_.Start("cd " + ShellQuote(dir_ + "/work") + " && LANG=de_DE.UTF-8 " +
+                  ShellQuote(BinDir() + "/vekmon") + " --drive D=" + ShellQuote(dir_) +
+                  "; echo EXIT=$?; sleep 60",
+              80, 26);
+  ASSERT_TRUE(WaitForText("F10")) << Screen();
+  Key("Enter");
+  ASSERT_TRUE(WaitForText("COM1 mit 4800 Baud")) << Screen();
   Key("F10");
   EXPECT_TRUE(WaitForText("EXIT=0")) << Screen();
 }
@@ -638,8 +689,9 @@ INSTANTIATE_TEST_SUITE_P(Signals, VekmonSignalTest, ::testing::ValuesIn(kSignalC
 class VekmonTitleTest : public VekmonE2eTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(VekmonTitleTest, TheShellsTitleComesBack) {
-  tmux_.Start("printf '\\033]2;shell title\\007'; cd " + ShellQuote(dir_) + " && " +
-                  ShellQuote(BinDir() + "/vekmon") + "; echo EXIT=$?; sleep 60",
+  tmux_.Start("printf '\\033]2;shell title\\007'; cd " + ShellQuote(dir_) +
+                  " && LANG=de_DE.UTF-8 " + ShellQuote(BinDir() + "/vekmon") +
+                  "; echo EXIT=$?; sleep 60",
               80, 24);
   ReachGreeting();
   ASSERT_TRUE(TmuxSession::WaitFor([&] { return tmux_.Display("#{pane_title}") != "shell title"; }))
