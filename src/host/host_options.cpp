@@ -132,7 +132,8 @@ class Parser {
 
 }  // namespace
 
-bool ParseComSetting(const std::string& text, ComSetting& setting, std::string& error) {
+// The setting without its flags.
+static bool ParseComPlace(const std::string& text, ComSetting& setting, std::string& error) {
   if (text == "board") {
     setting = {.kind = ComSetting::Kind::Board};
   } else if (text == "none") {
@@ -145,6 +146,20 @@ bool ParseComSetting(const std::string& text, ComSetting& setting, std::string& 
     error = "empty COM setting: expected a device, rfc2217://host:port, board or none";
     return false;
   }
+  return true;
+}
+
+bool ParseComSetting(const std::string& given, ComSetting& setting, std::string& error) {
+  static constexpr std::string_view kNoModemLines = ",no-modem-lines";
+  const bool noModemLines = given.ends_with(kNoModemLines);
+  const std::string text =
+      noModemLines ? given.substr(0, given.size() - kNoModemLines.size()) : given;
+  if (noModemLines && (text == "board" || text == "none" || text.empty())) {
+    error = given + ": no-modem-lines is for a device or an rfc2217:// address";
+    return false;
+  }
+  if (!ParseComPlace(text, setting, error)) return false;
+  setting.noModemLines = noModemLines;
   return true;
 }
 
@@ -198,7 +213,9 @@ HostOptionsResult ParseHostOptions(int argc, char** argv, char** envp) {
 std::string HostOptionsHelp() {
   return "Host options (before the program's own arguments):\n"
          "  --com1=WHERE ... --com4=WHERE  a serial device (/dev/ttyUSB0, /dev/pts/3),\n"
-         "                                 rfc2217://host:port, board or none\n"
+         "                                 rfc2217://host:port, board or none; a device or\n"
+         "                                 address may end in ,no-modem-lines (3-wire cable:\n"
+         "                                 CTS, DSR and DCD read as on)\n"
          "                                 (default: COM1, COM2 board; COM3, COM4 none)\n"
          "  --lpt1=WHERE ... --lpt3=WHERE  a file to append to, |command or none\n"
          "                                 (default: LPT1 lpt1.txt)\n"

@@ -18,6 +18,9 @@ struct ComSetting {
   std::string path{};  // Device
   std::string host{};  // Rfc2217
   uint16_t port = 0;
+  // ",no-modem-lines" after a device or an RFC 2217 address: the line has no handshake lines
+  // (a 3-wire cable, a server in front of such a port); CTS, DSR and DCD read as active.
+  bool noModemLines = false;
   bool operator==(const ComSetting&) const = default;
 };
 
@@ -66,7 +69,8 @@ HostOptionsResult ParseHostOptions(const std::vector<std::string>& args,
 // The same from main's arguments and environ.
 HostOptionsResult ParseHostOptions(int argc, char** argv, char** envp);
 
-// One setting's text: `board`, `none`, `rfc2217://host:port` or a device path.
+// One setting's text: `board`, `none`, `rfc2217://host:port` or a device path; the last two
+// may end in ",no-modem-lines".
 bool ParseComSetting(const std::string& text, ComSetting& setting, std::string& error);
 // `none`, `|command` or a file.
 bool ParseLptSetting(const std::string& text, LptSetting& setting, std::string& error);

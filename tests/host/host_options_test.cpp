@@ -40,6 +40,8 @@ const ComCase kComCases[] = {
     {"rfc2217://[::1]:7000", {Kind::Rfc2217, "", "::1", 7000}},
     {"board", {Kind::Board}},
     {"none", {Kind::None}},
+    {"/dev/ttyUSB0,no-modem-lines", {Kind::Device, "/dev/ttyUSB0", "", 0, true}},
+    {"rfc2217://lab:2217,no-modem-lines", {Kind::Rfc2217, "", "lab", 2217, true}},
 };
 
 TEST(HostOptions, ComSettings) {
@@ -63,6 +65,10 @@ TEST(HostOptions, Errors) {
       {{"--drive"}, "--drive: expected --drive X=DIR"},
       {{"--drive", "1=/tmp"}, "--drive 1=/tmp: expected --drive X=DIR"},
       {{"--lpt2=|"}, "empty LPT setting: expected a file, |command or none"},
+      {{"--com1=board,no-modem-lines"},
+       "board,no-modem-lines: no-modem-lines is for a device or an rfc2217:// address"},
+      {{"--com1=,no-modem-lines"},
+       ",no-modem-lines: no-modem-lines is for a device or an rfc2217:// address"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(ParseHostOptions(c.args, {}).error, c.error) << c.args[0];

@@ -713,4 +713,38 @@ INSTANTIATE_TEST_SUITE_P(Ends, VekmonTitleTest, ::testing::Values(0, SIGTERM, SI
                                                   : "Signal" + std::to_string(info.param);
                          });
 
+// --- A line whose CTS stays off ---------------------------------------------------------
+
+// vekboard holds its RTS low, so the PC's CTS stays off over RFC 2217, as a 3-wire cable or a
+// server in front of a port without handshake lines shows it.
+class CtsOffTest : public VekmonE2eTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CtsOffTest, TheNoticeSaysWhyAndNoModemLinesGetsThrough) {
+  if (!vek::testing::VekboardProcess::Built()) GTEST_SKIP() << "vekboard is not built";
+  vek::testing::VekboardProcess board({"--rfc2217", "0", "--hold-rts"});
+  ASSERT_EQ(board.address().rfind("rfc2217://", 0), 0u) << board.address();
+  const bool noModemLines = GetParam();
+  StartVekmon("--com1=" + board.address() + (noModemLines ? ",no-modem-lines" : ""));
+  if (noModemLines) {
+    ReachGreeting();
+    EXPECT_EQ(Screen().find("CTS off"), std::string::npos) << Screen();
+  } else {
+    ASSERT_TRUE(WaitForText("F10")) << Screen();
+    Key("Enter");
+    EXPECT_TRUE(
+        WaitForText("COM1: CTS off: board busy or no handshake lines? Try "
+                    "--com1=...,no-modem-lines",
+                    30))
+        << Screen();
+    EXPECT_TRUE(WaitForText("Keine Antwort", 30)) << Screen();
+    Key("Escape");
+  }
+  Key("F10");
+  EXPECT_TRUE(WaitForText("EXIT=")) << Screen();
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, CtsOffTest, ::testing::Bool(), [](const auto& info) {
+  return std::string(info.param ? "NoModemLines" : "Handshake");
+});
+
 }  // namespace
