@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "pc/mouse_driver.h"
+#include "toolkit/box.h"
 #include "toolkit/cursor.h"
 #include "toolkit/mouse.h"
 #include "toolkit_fixture.h"
@@ -167,6 +168,16 @@ TEST(DosErrorBox, FortyColumnsSpanColumnsOneTo38) {
   EXPECT_EQ(run.rows[2][1], '\xBA');
   EXPECT_EQ(run.rows[2][38], '\xBA');
   EXPECT_EQ(run.rows[4].substr(6, 28), "Press any key to continue...");
+}
+
+TEST(WrapMessage, OnFortyColumnsALongLineRunsOverTheFrame) {
+  ToolkitFixture f;
+  f.tm->video().SetMode(1);
+  DrawBox(f.tk, kErrorBoxAttr, 0, kErrorBoxTop, 1, kErrorBoxBottom, 38);
+  const std::string line(38, 'x');
+  EXPECT_EQ(WrapMessage(f.tk, line.c_str()), 10);
+  EXPECT_EQ(f.Text(8, 1, 38), line) << "centred on the screen, over both sides of the frame";
+  EXPECT_EQ(f.CellAt(7, 1), 0x70BA);
 }
 
 TEST(WaitKeyOrClick, ReturnsTheKeyWordOrZeroForAClick) {
