@@ -17,7 +17,7 @@ void CutAt(char* path, size_t at) {
 
 }  // namespace
 
-void CutPattern(char* path, PatternBuffer& pattern) {
+void CutPattern(char* path, PickerPattern& pattern) {
   size_t start = std::strlen(path);
   while (start > 0 && !IsSeparator(path[start - 1]))
     --start;
@@ -35,7 +35,7 @@ bool AppendText(char* path, const char* text, int limit) {
   return true;
 }
 
-bool AppendPattern(char* path, const PatternBuffer& pattern) {
+bool AppendPattern(char* path, const PickerPattern& pattern) {
   return AppendText(path, pattern.data(), kPatternMax);
 }
 

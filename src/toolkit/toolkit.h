@@ -14,6 +14,7 @@
 #include "toolkit/directory.h"
 #include "toolkit/dos_error_box.h"
 #include "toolkit/dos_helpers.h"
+#include "toolkit/file_picker.h"
 #include "toolkit/input_line.h"
 #include "toolkit/list_view.h"
 #include "toolkit/mouse.h"
@@ -48,6 +49,7 @@ struct Toolkit {
   DirList dir{};
   FindRecord findRecord{};
   ErrorBoxSave errorBox{};
+  FilePicker picker{};
 };
 
 }  // namespace toolkit

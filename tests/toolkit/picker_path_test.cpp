@@ -33,7 +33,7 @@ TEST(CutPattern, KeepsTheDirectoryPartAndMovesThePattern) {
         Case{"*.COM", "", "*.COM"}, Case{"C:\\WORK\\", "C:\\WORK\\", ""}, Case{"", "", ""},
         Case{"C:\\ABCDEFGHIJKLMNOP", "C:\\", "ABCDEFGHIJKLM"}}) {
     Path path(c.path);
-    PatternBuffer pattern;
+    PickerPattern pattern;
     pattern.fill('x');
     CutPattern(path.bytes.data(), pattern);
     EXPECT_EQ(path.Text(), c.directory) << c.path;
@@ -45,7 +45,7 @@ TEST(CutPattern, KeepsTheDirectoryPartAndMovesThePattern) {
 
 TEST(AppendPattern, PutsBackAtMostThirteenCharacters) {
   Path path("C:\\WORK\\SRC\\");
-  PatternBuffer pattern{};
+  PickerPattern pattern{};
   std::strcpy(pattern.data(), "ABCDEFGH.COM");
   EXPECT_TRUE(AppendPattern(path.bytes.data(), pattern));
   EXPECT_EQ(path.Text(), "C:\\WORK\\SRC\\ABCDEFGH.COM");
@@ -56,7 +56,7 @@ TEST(AppendPattern, PutsBackAtMostThirteenCharacters) {
 
 TEST(AppendPattern, APathLongerThan159CharactersIsRefusedAndLeftAsItWas) {
   const std::string directory = "C:\\" + std::string(150, 'D') + "\\";  // 154 characters
-  PatternBuffer pattern{};
+  PickerPattern pattern{};
   std::strcpy(pattern.data(), "*.*");
   Path fits(directory + "AB");
   EXPECT_TRUE(AppendPattern(fits.bytes.data(), pattern)) << "exactly 159";
