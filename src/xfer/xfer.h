@@ -5,8 +5,10 @@
 #include <cstdint>
 
 #include "console/console.h"
+#include "dosrt/exit_list.h"
 #include "dosrt/runtime.h"
 #include "pc/machine.h"
+#include "toolkit/toolkit.h"
 #include "xfer/edition.h"
 
 namespace xfer {
@@ -52,6 +54,9 @@ struct Xfer {
   console::Console& console;
   dosrt::Runtime& runtime;
   const Edition& edition;
+  // The run-time's exit list (the toolkit's mouse shutdown) and the file picker's toolkit.
+  dosrt::ExitList exits;
+  toolkit::Toolkit toolkit{machine, exits};
 
   MouseRegisters MouseRegs;
   uint8_t LastKey = 0;

@@ -37,6 +37,8 @@ int main(int argc, char** argv, char** envp) {
     console::Console console(machine);
     dosrt::Runtime runtime(machine);
     auto tool = std::make_unique<xfer::Xfer>(machine, console, runtime, kEdition);
-    return xfer::RunXfer(*tool);
+    const int exitStatus = xfer::RunXfer(*tool);
+    tool->exits.Run();
+    return exitStatus;
   });
 }
