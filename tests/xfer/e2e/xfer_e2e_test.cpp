@@ -28,11 +28,13 @@ struct Program {
   const char* acknowledged;  // as the terminal shows it (UTF-8)
   const char* newFile;
   const char* printPrompt;
+  const char* fileManager;
 };
 
 const Program kPrograms[] = {
-    {"xfer", "Empfang quittiert", "Neue Datei", "Wollen Sie die Daten ausdrucken"},
-    {"xfer-en", "receive OK", "New File", "Lineprinter ON"},
+    {"xfer", "Empfang quittiert", "Neue Datei", "Wollen Sie die Daten ausdrucken",
+     "D E R  D A T E I M A N A G E R"},
+    {"xfer-en", "receive OK", "New File", "Lineprinter ON", "T H E  F I L E M A N A G E R"},
 };
 
 std::string Payload() {
@@ -75,6 +77,13 @@ class XferE2eTest : public ::testing::TestWithParam<Program> {
     const std::string at = std::to_string(col + 1) + ";" + std::to_string(row + 1);
     tmux_.SendKeys("-l " + ShellQuote("\x1b[<0;" + at + "M\x1b[<0;" + at + "m"));
     Pause(300);
+  }
+  // A press and its release as two reports, as a hand clicks.
+  void PressAndRelease(int col, int row) const {
+    const std::string at = std::to_string(col + 1) + ";" + std::to_string(row + 1);
+    tmux_.SendKeys("-l " + ShellQuote("\x1b[<0;" + at + "M"));
+    Pause(60);
+    tmux_.SendKeys("-l " + ShellQuote("\x1b[<0;" + at + "m"));
   }
   void Type(const std::string& text) const {
     tmux_.SendKeys("-l " + ShellQuote(text));
@@ -166,6 +175,56 @@ TEST(XferHelp, TheEnglishHelpNamesTheAssemblerCommand) {
   EXPECT_EQ(pclose(out), 0);
   EXPECT_NE(help.find("runs the\ncommand idi2"), std::string::npos) << help;
   EXPECT_NE(help.find("PATH"), std::string::npos);
+}
+
+// DIR: into a subdirectory and back with the keys, a letter to jump to the file, a double
+// click to choose it; the current-file button then sends it without asking for a name.
+TEST_P(XferE2eTest, ChoosingTheFileInDir) {
+  std::filesystem::create_directory(dir_ + "/SUB");
+  std::ofstream(dir_ + "/SUB/INNER.BIN") << "inner";
+  std::ofstream(dir_ + "/A.TXT") << "a";
+  ASSERT_TRUE(WaitForText("COM2")) << Screen();
+  Pause(800);
+  Type("1");
+  ASSERT_TRUE(WaitForText("  EDIT")) << Screen();
+  Type("l");
+  Type("d");
+  ASSERT_TRUE(WaitForText(GetParam().fileManager)) << Screen();
+  ASSERT_TRUE(WaitForText("DIR: C:\\*.*")) << Screen();
+  EXPECT_TRUE(WaitForText("PROG.BIN")) << Screen();
+  // SUB sorts after the installed language folders: the last entry.
+  tmux_.SendKeys("Tab");
+  tmux_.SendKeys("End");
+  Enter();
+  ASSERT_TRUE(WaitForText("DIR: C:\\SUB\\*.*")) << Screen();
+  EXPECT_TRUE(WaitForText("INNER.BIN")) << Screen();
+  Type("<");
+  Enter();
+  ASSERT_TRUE(WaitForText("DIR: C:\\*.*")) << Screen();
+  EXPECT_TRUE(WaitForText("PROG.BIN")) << Screen();
+  Type("p");
+  // The list's third entry: A.TXT, BOARD.LOG, PROG.BIN down the first column from row 8.
+  const std::vector<std::string> rows = tmux_.Capture();
+  ASSERT_GT(rows.size(), 10u);
+  ASSERT_NE(rows[10].find("PROG.BIN"), std::string::npos) << Screen();
+  const int col = static_cast<int>(rows[10].find("PROG.BIN"));
+  // The jump made it the current entry: drawn in the highlight, A.TXT no longer.
+  const auto cells = host::testing::ParseStyledLines(tmux_.Capture(true));
+  ASSERT_GT(cells.size(), 10u);
+  EXPECT_EQ(cells[10][static_cast<size_t>(col)].bg, cells[6][7].bg) << "as the path field";
+  EXPECT_NE(cells[8][static_cast<size_t>(col)].bg, cells[6][7].bg);
+  PressAndRelease(col + 2, 10);
+  Pause(100);
+  PressAndRelease(col + 2, 10);
+  ASSERT_TRUE(WaitForText("  EDIT")) << Screen();
+  EXPECT_EQ(Screen().find("DIR:"), std::string::npos) << "the main screen is back: " << Screen();
+  Type("\xc3\xbc");  // ü
+  ASSERT_TRUE(WaitForText(GetParam().newFile)) << Screen();
+  Type("a");
+  EXPECT_TRUE(WaitForText(GetParam().acknowledged)) << Screen();
+  EXPECT_TRUE(WaitForText("C:\\PROG.BIN")) << Screen();
+  ShowListing();
+  ExpectQuitAndBoardHoldsTheFile();
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, XferE2eTest, ::testing::ValuesIn(kPrograms),
