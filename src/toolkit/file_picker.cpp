@@ -152,7 +152,9 @@ int16_t RunFilePicker(Toolkit& tk, int16_t attr, int16_t highlight, char* path) 
   params.left = 0;
   params.right = DetectScreen(tk)->columns == 80 ? 79 : 39;
   FilePickerProc(tk, FpOpen, params);
-  return FilePickerProc(tk, FpRun, params);
+  const int16_t result = FilePickerProc(tk, FpRun, params);
+  tk.picker.params = nullptr;  // the record was this call's own
+  return result;
 }
 
 }  // namespace toolkit
