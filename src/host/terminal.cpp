@@ -51,14 +51,15 @@ std::string Capability(const char* name) {
   return value;
 }
 
-attr_t AttributesOf(const CellStyle& style) {
-  attr_t attrs = A_NORMAL;
-  if (style.bold) attrs |= A_BOLD;
-  if (style.dim) attrs |= A_DIM;
-  if (style.blink) attrs |= A_BLINK;
-  if (style.underline) attrs |= A_UNDERLINE;
-  if (style.reverse) attrs |= A_REVERSE;
-  return attrs;
+// A parameterised capability as a function of its parameters, or an empty function.
+template <typename... Args>
+std::function<std::string(Args...)> Parameterised(const char* name) {
+  const std::string format = Capability(name);
+  if (format.empty()) return {};
+  return [format](Args... args) {
+    const char* text = tiparm(format.c_str(), args...);
+    return text ? std::string(text) : std::string();
+  };
 }
 
 }  // namespace
@@ -135,6 +136,10 @@ bool Terminal::Start(std::string& error) {
   leaveok(stdscr, FALSE);
   SetUpColors();
   glyphs_ = MakeGlyphUtf8();
+  writer_ = std::make_unique<FrameWriter>(ReadCaps(), palette_, colors_, glyphs_);
+  // curses sets the terminal up (alternate screen, modes) on its first refresh; the frames
+  // are then written by the frame writer.
+  refresh();
   guard_.Prepare(fd_, shellModes_, RestoreBytes());
   guard_.PrepareTitleRestore(std::string(kPopTitle));
   guard_.SetView(&lastView_);
@@ -162,9 +167,38 @@ void Terminal::SetUpColors() {
   }
 }
 
+TerminalCaps Terminal::ReadCaps() const {
+  TerminalCaps caps;
+  caps.moveTo = Parameterised<int, int>("cup");
+  caps.column = Parameterised<int>("hpa");
+  caps.scrollRegion = Parameterised<int, int>("csr");
+  caps.foreground = Parameterised<int>("setaf");
+  caps.background = Parameterised<int>("setab");
+  caps.scrollUp = Capability("ind");
+  caps.normal = Capability("sgr0");
+  caps.bold = Capability("bold");
+  caps.dim = Capability("dim");
+  caps.blink = Capability("blink");
+  caps.underline = Capability("smul");
+  caps.reverse = Capability("rev");
+  caps.clearScreen = Capability("clear");
+  caps.clearToEnd = Capability("el");
+  caps.cursorHidden = Capability("civis");
+  caps.cursorNormal = Capability("cnorm");
+  caps.cursorBlock = Capability("cvvis");
+  caps.wrapOff = Capability("rmam");
+  caps.wrapOn = Capability("smam");
+  caps.backColorErase = tigetflag(const_cast<char*>("bce")) > 0;
+  caps.wrapGlitch = tigetflag(const_cast<char*>("xenl")) > 0;
+  caps.lines = LINES;
+  caps.columns = COLS;
+  return caps;
+}
+
 // What a signal handler writes to undo the screen's modes without curses.
 std::string Terminal::RestoreBytes() const {
   std::string bytes(kMouseOff);
+  if (const auto region = Parameterised<int, int>("csr")) bytes += region(0, LINES - 1);
   bytes += Capability("sgr0");
   bytes += Capability("rmkx");
   bytes += Capability("cnorm");
@@ -187,6 +221,7 @@ void Terminal::Close() {
     if (titlePushed_) WriteRaw(kPopTitle);
     titlePushed_ = false;
     guard_.SetTitlePushed(false);
+    if (writer_) WriteRaw(writer_->Release());
     curs_set(1);
     endwin();
     WriteRaw(Capability("rmkx"));
@@ -253,6 +288,7 @@ void Terminal::FollowSize() {
   if (ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
     resize_term(size.ws_row, size.ws_col);
   }
+  writer_->SetSize(LINES, COLS);
   cellsValid_ = false;
   dirty_ = true;
   pacer_.Changed(machine_.Now());
@@ -261,6 +297,7 @@ void Terminal::FollowSize() {
 int Terminal::RunOnRealTerminal(const std::function<int()>& child) {
   if (!open_) return child();
   WriteRaw(kMouseOff);
+  WriteRaw(writer_->Release());
   guard_.SetScreenActive(false);
   def_prog_mode();
   endwin();
@@ -268,7 +305,7 @@ int Terminal::RunOnRealTerminal(const std::function<int()>& child) {
   reset_prog_mode();
   guard_.SetScreenActive(true);
   clearok(curscr, TRUE);
-  cursorMode_ = -1;
+  refresh();  // back to the program's screen modes
   FollowSize();
   mouseReporting_ = false;
   DrawNow();
@@ -294,6 +331,8 @@ void Terminal::DrawNow() {
   Draw();
   FollowMouseUse(lastView_.mouseWanted);
   pacer_.Drawn(machine_.Now());
+  // Blanks held back on the cursor's row go out with the next frame, if nothing else does.
+  if (writer_->HoldsBack()) pacer_.Changed(machine_.Now());
 }
 
 // One line short of the screen, the terminal shows all rows but one (see row_fit.h); shorter
@@ -303,25 +342,31 @@ void Terminal::Draw() {
   hiddenRow_ = oneShort ? ChooseHiddenRow(next_, hiddenRow_) : kNoHiddenRow;
   if (oneShort) LeaveOutRow(next_, hiddenRow_, fitted_);
   const Frame& frame = oneShort ? fitted_ : next_;
+  std::string bytes;
   if (LINES < frame.rows || COLS < frame.columns) {
     hiddenRow_ = kNoHiddenRow;
-    DrawEnlargeRequest(next_);
+    bytes =
+        writer_->Message(EnlargeRequest(options_.language, LINES, COLS, next_.rows, next_.columns)
+                             .substr(0, static_cast<size_t>(COLS)));
+    cellsValid_ = false;
   } else {
-    if (!cellsValid_) erase();
-    DrawCells(frame, !cellsValid_);
-    DrawNotice(frame);
-    PlaceCursor(frame);
+    if (!cellsValid_) writer_->Invalidate();
+    const bool all = !cellsValid_;
+    bytes = writer_->Draw(frame);
+    // The notice row below the screen, when it changed; the cursor goes back after it.
+    if (LINES > frame.rows && (all || dirty_)) {
+      bytes += writer_->PlainRow(frame.rows, notice_.substr(0, static_cast<size_t>(COLS)));
+      bytes += writer_->Draw(frame);
+    }
     cellsValid_ = true;
   }
-  wnoutrefresh(stdscr);
-  doupdate();
-  shown_ = frame;
+  WriteRaw(bytes);
   dirty_ = false;
   ShowTitle();
 }
 
 // Without a notice row the notice goes into the title, and so does the note of a hidden row.
-// The title goes out after curses has written everything, so the sequences do not mix.
+// The title goes out after the frame, so the sequences do not mix.
 void Terminal::ShowTitle() {
   std::string title = LINES <= next_.rows ? notice_ : std::string();
   if (hiddenRow_ != kNoHiddenRow) {
@@ -334,53 +379,6 @@ void Terminal::ShowTitle() {
   guard_.SetTitlePushed(true);
   WriteRaw("\x1b]2;" + title + "\x07");
   titleShown_ = title;
-}
-
-void Terminal::DrawCells(const Frame& frame, bool all) {
-  static const Frame kNothing{};
-  const std::vector<CellRun> runs = ChangedRuns(all ? kNothing : shown_, frame);
-  for (const CellRun& run : runs) {
-    for (int col = run.col; col < run.col + run.length; ++col) {
-      const uint16_t cell = frame.At(run.row, col);
-      const uint8_t ch = cell & 0xFF;
-      const CellStyle style = StyleForAttribute(cell >> 8, frame.monochrome, palette_);
-      wchar_t text[2] = {style.blank || ch == 0 ? L' ' : static_cast<wchar_t>(Cp437ToUnicode(ch)),
-                         L'\0'};
-      cchar_t glyph;
-      setcchar(&glyph, text, AttributesOf(style), static_cast<short>(colors_ ? style.pair : 0),
-               nullptr);
-      mvadd_wch(run.row, col, &glyph);
-    }
-  }
-}
-
-void Terminal::DrawEnlargeRequest(const Frame& frame) {
-  cellsValid_ = false;
-  erase();
-  const std::string request =
-      EnlargeRequest(options_.language, LINES, COLS, frame.rows, frame.columns);
-  attrset(A_NORMAL);
-  mvaddnstr(0, 0, request.c_str(), COLS);
-  if (cursorMode_ != 0) curs_set(0);
-  cursorMode_ = 0;
-}
-
-void Terminal::DrawNotice(const Frame& frame) {
-  if (LINES <= frame.rows) return;
-  attrset(A_NORMAL);
-  move(frame.rows, 0);
-  clrtoeol();
-  if (!notice_.empty()) mvaddnstr(frame.rows, 0, notice_.c_str(), COLS);
-}
-
-void Terminal::PlaceCursor(const Frame& frame) {
-  const bool inside = frame.cursorRow >= 0 && frame.cursorRow < frame.rows &&
-                      frame.cursorCol >= 0 && frame.cursorCol < frame.columns;
-  const CursorLook look = inside ? CursorLookOf(frame.cursorShape) : CursorLook::Hidden;
-  const int mode = look == CursorLook::Hidden ? 0 : look == CursorLook::Underline ? 1 : 2;
-  if (mode != cursorMode_) curs_set(mode);
-  cursorMode_ = mode;
-  if (inside) move(frame.cursorRow, frame.cursorCol);
 }
 
 }  // namespace host

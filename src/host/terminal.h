@@ -15,6 +15,7 @@
 
 #include "host/bell_limiter.h"
 #include "host/frame_pacer.h"
+#include "host/frame_writer.h"
 #include "host/screen_frame.h"
 #include "host/screen_text.h"
 #include "host/terminal_colors.h"
@@ -77,10 +78,7 @@ class Terminal final : public pc::Screen {
   void FollowMouseUse(bool wanted);
   void ShowTitle();
   void Draw();
-  void DrawCells(const Frame& frame, bool all);
-  void DrawEnlargeRequest(const Frame& frame);
-  void DrawNotice(const Frame& frame);
-  void PlaceCursor(const Frame& frame);
+  TerminalCaps ReadCaps() const;
 
   pc::Machine& machine_;
   TerminalOptions options_;
@@ -98,10 +96,9 @@ class Terminal final : public pc::Screen {
   Frame next_;
   Frame fitted_;             // next_ without its hidden row, on a terminal one line short
   int hiddenRow_ = -1;       // the row left out, or kNoHiddenRow
-  Frame shown_;              // the frame of the last draw
-  bool cellsValid_ = false;  // the curses screen holds shown_'s cells
+  bool cellsValid_ = false;  // the terminal holds the last frame's cells
   bool dirty_ = true;        // something besides the frame changed: size, notice, a child ran
-  int cursorMode_ = -1;
+  std::unique_ptr<FrameWriter> writer_;
   bool mouseReporting_ = false;  // the terminal reports the mouse to us
   pc::VideoView lastView_{};
   // What the last draw read, to tell cheaply before every wait that nothing changed.

@@ -1,0 +1,359 @@
+#include "host/frame_writer.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace host {
+
+namespace {
+
+// Unchanged cells between two changed ones are written again when there are at most this
+// many: cheaper than moving the cursor over them.
+constexpr int kRewriteGap = 3;
+
+}  // namespace
+
+FrameWriter::FrameWriter(TerminalCaps caps, Palette palette, bool colors, GlyphUtf8 glyphs)
+    : caps_(std::move(caps)), palette_(palette), colors_(colors), glyphs_(glyphs) {
+  pairs_.fg.fill(-1);
+  pairs_.bg.fill(-1);
+  for (int pair = 1; pair < PairCount(palette_) && pair < 256; ++pair) {
+    int fg = 0, bg = 0;
+    if (!PairColors(pair, palette_, fg, bg)) continue;
+    pairs_.fg[pair] = CursesColor(fg, palette_);
+    pairs_.bg[pair] = CursesColor(bg, palette_);
+  }
+}
+
+void FrameWriter::SetSize(int lines, int columns) {
+  caps_.lines = lines;
+  caps_.columns = columns;
+  regionTop_ = regionBottom_ = -1;  // a resize resets the region on the terminals we know
+  valid_ = false;
+}
+
+FrameWriter::Pen FrameWriter::PenFor(uint16_t cell, bool monochrome) const {
+  const CellStyle style = StyleForAttribute(static_cast<uint8_t>(cell >> 8), monochrome, palette_);
+  Pen pen;
+  if (colors_ && style.pair > 0 && style.pair < 256) {
+    pen.fg = pairs_.fg[style.pair];
+    pen.bg = pairs_.bg[style.pair];
+  }
+  pen.bold = style.bold;
+  pen.dim = style.dim;
+  pen.blink = style.blink;
+  pen.underline = style.underline;
+  pen.reverse = style.reverse;
+  return pen;
+}
+
+// Attributes are switched off only by resetting them all, so a pen that drops one starts
+// from the terminal's normal rendition; colours and added attributes are set one by one.
+void FrameWriter::SetPen(const Pen& pen) {
+  if (penKnown_ && pen == pen_) return;
+  const bool drops = !penKnown_ || (pen_.bold && !pen.bold) || (pen_.dim && !pen.dim) ||
+                     (pen_.blink && !pen.blink) || (pen_.underline && !pen.underline) ||
+                     (pen_.reverse && !pen.reverse) || (pen_.fg >= 0 && pen.fg < 0) ||
+                     (pen_.bg >= 0 && pen.bg < 0);
+  if (drops) {
+    out_ += caps_.normal;
+    pen_ = Pen{};
+  }
+  if (pen.bold && !pen_.bold) out_ += caps_.bold;
+  if (pen.dim && !pen_.dim) out_ += caps_.dim;
+  if (pen.blink && !pen_.blink) out_ += caps_.blink;
+  if (pen.underline && !pen_.underline) out_ += caps_.underline;
+  if (pen.reverse && !pen_.reverse) out_ += caps_.reverse;
+  if (pen.fg >= 0 && pen.fg != pen_.fg && caps_.foreground) out_ += caps_.foreground(pen.fg);
+  if (pen.bg >= 0 && pen.bg != pen_.bg && caps_.background) out_ += caps_.background(pen.bg);
+  pen_ = pen;
+  penKnown_ = true;
+}
+
+// The shortest of: nothing, a carriage return, a column move on the same row, a full move.
+void FrameWriter::MoveTo(int row, int col) {
+  if (row == row_ && col == col_) return;
+  if (RewriteAhead(row, col)) return;
+  const bool sameRow = row == row_ && col_ >= 0;
+  if (row == row_ && col == 0) {
+    out_ += '\r';
+  } else {
+    std::string best = caps_.moveTo(row, col);
+    if (sameRow && caps_.column) {
+      std::string across = caps_.column(col);
+      if (across.size() < best.size()) best.swap(across);
+    }
+    out_ += best;
+  }
+  row_ = row;
+  col_ = col;
+}
+
+// A few cells ahead on the cursor's row are written again instead of moving over them, when
+// the terminal is known to show them and they need no other attributes.
+bool FrameWriter::RewriteAhead(int row, int col) {
+  if (row != row_ || col_ < 0 || col <= col_ || col - col_ > kRewriteGap) return false;
+  for (int c = col_; c < col; ++c) {
+    const uint16_t cell = shown_.cells[row * shown_.columns + c];
+    if (cell == kUnknownCell || !penKnown_ || !(PenFor(cell, shown_.monochrome) == pen_)) {
+      return false;
+    }
+  }
+  for (int c = col_; c < col; ++c)
+    AppendGlyph(shown_.cells[row * shown_.columns + c], shown_.monochrome);
+  col_ = col;
+  return true;
+}
+
+void FrameWriter::AppendGlyph(uint16_t cell, bool monochrome) {
+  const CellStyle style = StyleForAttribute(static_cast<uint8_t>(cell >> 8), monochrome, palette_);
+  const uint8_t ch = cell & 0xFF;
+  if (style.blank || ch == 0) {
+    out_ += ' ';
+  } else {
+    out_.append(glyphs_.bytes[ch].data(), glyphs_.length[ch]);
+  }
+}
+
+bool FrameWriter::RowEquals(const Frame& frame, int newRow, int oldRow) const {
+  return std::memcmp(&frame.cells[newRow * frame.columns], &shown_.cells[oldRow * frame.columns],
+                     sizeof(uint16_t) * static_cast<size_t>(frame.columns)) == 0;
+}
+
+// A block of rows that moved up (the monitor window scrolling under a fixed status line) is
+// moved by the terminal when that saves at least two rows of writing.
+FrameWriter::ScrollMove FrameWriter::FindScroll(const Frame& frame) const {
+  if (!caps_.scrollRegion || caps_.scrollUp.empty()) return {};
+  int top = -1, bottom = -1;
+  for (int row = 0; row < frame.rows; ++row) {
+    if (RowEquals(frame, row, row)) continue;
+    if (top < 0) top = row;
+    bottom = row;
+  }
+  if (top < 0 || bottom - top < 2) return {};
+  int inPlace = 0;
+  for (int row = top; row <= bottom; ++row)
+    inPlace += RowEquals(frame, row, row) ? 1 : 0;
+  int best = 0, bestRows = 0;
+  for (int by = 1; by < bottom - top; ++by) {
+    int rows = 0;
+    for (int row = top; row + by <= bottom; ++row)
+      rows += RowEquals(frame, row, row + by) ? 1 : 0;
+    if (rows > bestRows) {
+      best = by;
+      bestRows = rows;
+    }
+  }
+  if (best == 0 || bestRows < inPlace + 2) return {};
+  // Rows above that also match after the move join the region, so it stays the same from
+  // one scroll to the next (the window's blank rows while it fills, the region left set).
+  while (top > 0 && RowEquals(frame, top - 1, top - 1 + best))
+    --top;
+  return {top, bottom, best};
+}
+
+void FrameWriter::ScrollRegion(int top, int bottom, int by, const Frame& frame) {
+  if (regionTop_ != top || regionBottom_ != bottom) {
+    out_ += caps_.scrollRegion(top, bottom);
+    regionTop_ = top;
+    regionBottom_ = bottom;
+    row_ = col_ = -1;  // setting the region homes the cursor
+  }
+  MoveTo(bottom, row_ == bottom && col_ >= 0 ? col_ : 0);
+  // With back-colour erase the rows that come in are blanks of the current background: the
+  // background of the new bottom row's last cell, which is what a scrolled window fills with.
+  const uint16_t fill =
+      static_cast<uint16_t>(0x20 | (frame.At(bottom, frame.columns - 1) & 0xFF00));
+  if (caps_.backColorErase) SetPen(PenFor(fill, frame.monochrome));
+  for (int i = 0; i < by; ++i)
+    out_ += caps_.scrollUp;
+  const int columns = frame.columns;
+  for (int row = top; row + by <= bottom; ++row) {
+    std::copy_n(&shown_.cells[(row + by) * columns], columns, &shown_.cells[row * columns]);
+  }
+  for (int row = bottom - by + 1; row <= bottom; ++row) {
+    std::fill_n(&shown_.cells[row * columns], columns, caps_.backColorErase ? fill : kUnknownCell);
+  }
+}
+
+void FrameWriter::WriteRun(const Frame& frame, int row, int col, int length) {
+  MoveTo(row, col);
+  for (int c = col; c < col + length; ++c) {
+    const uint16_t cell = frame.At(row, c);
+    const bool corner = row == caps_.lines - 1 && c == caps_.columns - 1 && !caps_.wrapGlitch;
+    if (corner && (caps_.wrapOff.empty() || caps_.wrapOn.empty())) {
+      // The last cell of a terminal that scrolls as soon as it is written stays unwritten.
+      row_ = col_ = -1;
+      return;
+    }
+    SetPen(PenFor(cell, frame.monochrome));
+    if (corner) out_ += caps_.wrapOff;
+    AppendGlyph(cell, frame.monochrome);
+    if (corner) out_ += caps_.wrapOn;
+    shown_.cells[row * frame.columns + c] = cell;
+    ++col_;
+  }
+  // After the last column the cursor waits to wrap: on a terminal with the wrap glitch it is
+  // still on the row (a carriage return reaches its start); elsewhere it is not known.
+  if (col_ >= caps_.columns || col_ >= frame.columns) {
+    col_ = -1;
+    if (!caps_.wrapGlitch) row_ = -1;
+  }
+}
+
+void FrameWriter::SetCursorMode(int mode) {
+  if (mode == cursorMode_) return;
+  if (mode == 0) {
+    out_ += caps_.cursorHidden;
+  } else {
+    out_ += caps_.cursorNormal;
+    if (mode == 2) out_ += caps_.cursorBlock;
+  }
+  cursorMode_ = mode;
+}
+
+void FrameWriter::PlaceCursor(const Frame& frame) {
+  const bool inside = frame.cursorRow >= 0 && frame.cursorRow < frame.rows &&
+                      frame.cursorCol >= 0 && frame.cursorCol < frame.columns;
+  const CursorLook look = inside ? CursorLookOf(frame.cursorShape) : CursorLook::Hidden;
+  if (inside) MoveTo(frame.cursorRow, frame.cursorCol);
+  SetCursorMode(look == CursorLook::Hidden ? 0 : look == CursorLook::Underline ? 1 : 2);
+}
+
+void FrameWriter::ClearAll() {
+  SetPen(Pen{});
+  out_ += caps_.clearScreen;
+  row_ = col_ = 0;
+  shown_.cells.fill(kUnknownCell);
+}
+
+std::string FrameWriter::Draw(const Frame& frame) {
+  out_.clear();
+  if (!valid_ || shown_.rows != frame.rows || shown_.columns != frame.columns ||
+      shown_.monochrome != frame.monochrome) {
+    ClearAll();
+    shown_.rows = frame.rows;
+    shown_.columns = frame.columns;
+    shown_.monochrome = frame.monochrome;
+    valid_ = true;
+    deferred_ = {};
+    scrolled_ = false;
+  } else {
+    const ScrollMove move = FindScroll(frame);
+    // Blanks held back on the cursor's row are written before that row moves or the cursor
+    // leaves it, so they are written once, where the cursor already is.
+    if (deferred_.row >= 0 && (move.by > 0 || frame.cursorRow != deferred_.row)) {
+      WriteDeferred(frame, move);
+    }
+    if (move.by > 0) ScrollRegion(move.top, move.bottom, move.by, frame);
+    scrolled_ = move.by > 0;
+  }
+  for (int row = 0; row < frame.rows; ++row)
+    DrawRow(frame, row);
+  PlaceCursor(frame);
+  return out_;
+}
+
+// On the row the program is writing, a run of blanks from the cursor to the end of the row
+// is held back while other cells of the row change or a line has just scrolled in: the text
+// about to come would overwrite them. A terminal without back-colour erase shows a scrolled-in row
+// in its own colours, and the window's colour would otherwise be written across it before every
+// line's text.
+int FrameWriter::HeldBackFrom(const Frame& frame, int row) const {
+  if (row != frame.cursorRow || frame.cursorCol < 0 || frame.cursorCol >= frame.columns) {
+    return frame.columns;
+  }
+  const uint16_t last = frame.At(row, frame.columns - 1);
+  if ((last & 0xFF) != ' ' && (last & 0xFF) != 0) return frame.columns;
+  int from = frame.columns;
+  while (from > frame.cursorCol && frame.At(row, from - 1) == last)
+    --from;
+  bool otherChanges = scrolled_;  // a new line came in: its text follows
+  for (int col = 0; col < from; ++col)
+    otherChanges = otherChanges || frame.At(row, col) != shown_.At(row, col);
+  return otherChanges ? from : frame.columns;
+}
+
+void FrameWriter::DrawRow(const Frame& frame, int row) {
+  const int limit = HeldBackFrom(frame, row);
+  bool held = false;
+  int col = 0;
+  while (col < frame.columns) {
+    if (frame.At(row, col) == shown_.At(row, col)) {
+      ++col;
+      continue;
+    }
+    if (col >= limit) {
+      held = true;
+      break;
+    }
+    int start = col;
+    if (row == row_ && col_ >= 0 && col_ < col && col - col_ <= kRewriteGap) start = col_;
+    int end = col + 1;  // one past the last changed cell of the run
+    for (int next = end; next < limit && next - end <= kRewriteGap; ++next) {
+      if (frame.At(row, next) != shown_.At(row, next)) end = next + 1;
+    }
+    WriteRun(frame, row, start, end - start);
+    col = end;
+  }
+  if (held) {
+    deferred_ = {row, limit, frame.At(row, frame.columns - 1)};
+  } else if (deferred_.row == row) {
+    deferred_ = {};
+  }
+}
+
+// The held-back row is finished from the cursor on with what the frame now shows there (the
+// rest of the line and its blanks), before it scrolls away; in one run, where the cursor is.
+void FrameWriter::WriteDeferred(const Frame& frame, const ScrollMove& move) {
+  const Deferred d = deferred_;
+  deferred_ = {};
+  const bool moves = move.by > 0 && d.row >= move.top && d.row <= move.bottom;
+  const int now = moves ? d.row - move.by : d.row;
+  Frame finished = shown_;
+  for (int col = d.from; col < finished.columns; ++col) {
+    finished.cells[d.row * finished.columns + col] =
+        now >= 0 && now >= (moves ? move.top : 0) ? frame.At(now, col) : d.cell;
+  }
+  int from = d.from;
+  while (from < finished.columns && shown_.At(d.row, from) == finished.At(d.row, from))
+    ++from;
+  if (from < finished.columns) WriteRun(finished, d.row, from, finished.columns - from);
+}
+
+std::string FrameWriter::PlainRow(int row, std::string_view text) {
+  out_.clear();
+  MoveTo(row, 0);
+  SetPen(Pen{});
+  out_ += text;
+  out_ += caps_.clearToEnd;
+  row_ = col_ = -1;
+  return out_;
+}
+
+std::string FrameWriter::Message(std::string_view text) {
+  out_.clear();
+  SetPen(Pen{});
+  out_ += caps_.clearScreen;
+  out_ += text;
+  row_ = col_ = -1;
+  SetCursorMode(0);
+  valid_ = false;
+  return out_;
+}
+
+std::string FrameWriter::Release() {
+  out_.clear();
+  if (regionTop_ >= 0 && caps_.scrollRegion) out_ += caps_.scrollRegion(0, caps_.lines - 1);
+  regionTop_ = regionBottom_ = -1;
+  if (!penKnown_ || !(pen_ == Pen{})) out_ += caps_.normal;
+  pen_ = Pen{};
+  penKnown_ = true;
+  if (cursorMode_ != 1) out_ += caps_.cursorNormal;
+  cursorMode_ = 1;
+  row_ = col_ = -1;
+  valid_ = false;
+  return out_;
+}
+
+}  // namespace host
