@@ -1,9 +1,11 @@
-// Idle CPU of a machine on the real clock: a program that waits in Idle() for ten seconds,
-// with the timer reprogrammed to 100 Hz as vekmon runs it. Prints the share of one core used.
+// Idle CPU of a machine on the real clock: a program that waits in Idle() for ten seconds with
+// vekmon's 100 Hz tick installed and its countdowns at zero. Prints the share of one core used
+// and the wake-ups per second beside their goals.
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
+#include "bench_goals.h"
 #include "bench_support.h"
 #include "pc/machine.h"
 
@@ -11,8 +13,9 @@ int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
   pc::Machine machine(std::make_unique<pc::RealClock>());
   const bench::IdleFigures idle = bench::IdleAtVekmonTicks(machine, seconds);
-  std::printf(
-      "idle in Idle() at 100 Hz ticks: %.2f s wall, %.4f s CPU, %.3f %% of a core (goal < 1 %%)\n",
-      idle.wallSeconds, idle.cpuSeconds, idle.percentOfACore());
-  return 0;
+  std::printf("idle in Idle() with vekmon's 100 Hz tick for %.2f s:\n", idle.wallSeconds);
+  bench::Goals goals;
+  goals.AtMost("CPU", idle.percentOfACore(), 0.05, "% of a core");
+  goals.AtMost("wake-ups", idle.wakeUpsPerSecond(), 1.0, "per second");
+  return goals.Status();
 }

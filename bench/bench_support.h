@@ -1,9 +1,10 @@
-// What the benchmarks share: CPU time, and a machine idling at vekmon's 100 Hz tick.
+// What the benchmarks share: CPU time, and a machine idling with vekmon's 100 Hz tick.
 #pragma once
 
 #include <sys/resource.h>
 
 #include "pc/machine.h"
+#include "vekmon/serial/tick_timer.h"
 
 namespace bench {
 
@@ -18,20 +19,26 @@ inline double CpuSeconds(int who = RUSAGE_SELF) {
 struct IdleFigures {
   double wallSeconds;
   double cpuSeconds;
+  uint64_t wakeUps;
   double percentOfACore() const { return 100.0 * cpuSeconds / wallSeconds; }
+  double wakeUpsPerSecond() const { return static_cast<double>(wakeUps) / wallSeconds; }
 };
 
-// Channel 0 at 100 Hz, as vekmon programs it; then the program only waits for `seconds`. The
+// vekmon's tick on (channel 0 at 100 Hz, its TickHandler chaining to the BIOS), the countdown
+// counters at zero as in its terminal loop; then the program only waits for `seconds`. The
 // CPU time is the calling thread's, the program's: not that of a bench's far end thread.
 inline IdleFigures IdleAtVekmonTicks(pc::Machine& machine, double seconds) {
-  machine.PortOut(0x43, 0x34);
-  machine.PortOut(0x40, 0x9C);
-  machine.PortOut(0x40, 0x2E);
+  vekmon::TickCounters counters;
+  vekmon::TickState state;
+  vekmon::SetTickTimer(machine, counters, state, true);
   const double cpuBefore = CpuSeconds(RUSAGE_THREAD);
+  const uint64_t wakeUpsBefore = machine.wakeUps();
   const pc::Nanos start = machine.Now();
   machine.Sleep(static_cast<pc::Nanos>(seconds * pc::kSecond));
-  return {static_cast<double>(machine.Now() - start) / pc::kSecond,
-          CpuSeconds(RUSAGE_THREAD) - cpuBefore};
+  IdleFigures figures{static_cast<double>(machine.Now() - start) / pc::kSecond,
+                      CpuSeconds(RUSAGE_THREAD) - cpuBefore, machine.wakeUps() - wakeUpsBefore};
+  vekmon::SetTickTimer(machine, counters, state, false);
+  return figures;
 }
 
 }  // namespace bench
