@@ -59,8 +59,13 @@ asan-check: build/asan/build.ninja
 	cmake --build --preset asan -j $(NPROC)
 	ctest --preset asan
 
+# Every benchmark prints its figures beside their goals; one that misses a goal fails the run
+# (after all have run). Only the programs run, not the build's directories beside them.
 bench: build
-	@for b in build/default/bench/*; do [ -x "$$b" ] && echo "== $$b" && "$$b"; done; true
+	@status=0; for b in build/default/bench/*; do \
+	  [ -f "$$b" ] && [ -x "$$b" ] || continue; \
+	  echo "== $$b"; "$$b" || status=1; \
+	done; exit $$status
 
 # Every fuzz/*_fuzz.cpp runs for FUZZ_SECONDS; a crash or a broken check fails the target.
 # Each keeps its corpus in $(FUZZ_BUILD)/corpus/<name>, seeded from fuzz/corpus/<name> and

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_goals.h"
 #include "bench_support.h"
 #include "board/in_process_link.h"
 #include "console/console.h"
@@ -38,7 +39,6 @@ constexpr int kLast = 0x80FF;
 constexpr char kFileName[] = "SAVE.HEX";
 constexpr pc::Nanos kCapturePauses = 2 * pc::kSecond;
 constexpr pc::Nanos kSendPause = pc::kSecond;
-constexpr pc::Nanos kRecordPause = 60 * pc::kMillisecond;
 constexpr pc::Nanos kShortestRecordPause = 50 * pc::kMillisecond;
 
 // Between the UART and the board: counts the bytes each way, so a transfer's floor is the
@@ -133,7 +133,8 @@ class TransferBench {
   }
   bool ScreenHas(const std::string& text, int onlyRow = -1);
   std::string Row(int row);
-  void Report(const char* what, const Transfer& t, pc::Nanos pauses, uint64_t floorBytes);
+  void Report(const char* what, const Transfer& t, pc::Nanos pauses, uint64_t floorBytes,
+              double goal);
 
   pc::Machine machine_{std::make_unique<pc::VirtualClock>()};
   board::InProcessLink board_;
@@ -149,6 +150,7 @@ class TransferBench {
   std::vector<uint16_t> pendingNameKeys_;
   Transfer* watched_ = nullptr;
   board::BoardMemory saved_{};
+  bench::Goals goals_;
 };
 
 std::string TransferBench::Row(int row) {
@@ -271,18 +273,19 @@ void TransferBench::WriteSetup() {
 
 // The floor: the fixed pauses, and one character time for each byte that had to cross.
 void TransferBench::Report(const char* what, const Transfer& t, pc::Nanos pauses,
-                           uint64_t floorBytes) {
+                           uint64_t floorBytes, double goal) {
   const double elapsed = static_cast<double>(t.end - t.start) / pc::kSecond;
   const pc::Nanos charTime = pc::CharacterTime(link_.format());
   const double floor =
       static_cast<double>(pauses + static_cast<pc::Nanos>(floorBytes) * charTime) / pc::kSecond;
   const double cpu = t.cpuEnd - t.cpuStart;
-  std::printf("%s at %u baud: %llu bytes to the board, %llu to the PC\n", what, link_.format().baud,
-              static_cast<unsigned long long>(t.toBoard), static_cast<unsigned long long>(t.toPc));
-  std::printf("  %.3f s virtual, floor %.3f s: ratio %.4f (goal <= 1.02)\n", elapsed, floor,
-              elapsed / floor);
-  std::printf("  CPU %.3f s = %.3f %% of the virtual time (goal < 2 %%)\n", cpu,
-              100.0 * cpu / elapsed);
+  std::printf(
+      "%s at %u baud: %llu bytes to the board, %llu to the PC; %.3f s virtual, floor "
+      "%.3f s\n",
+      what, link_.format().baud, static_cast<unsigned long long>(t.toBoard),
+      static_cast<unsigned long long>(t.toPc), elapsed, floor);
+  goals_.AtMost("time against the floor", elapsed / floor, goal, "x");
+  goals_.AtMost("CPU against the virtual time", 100.0 * cpu / elapsed, 2.0, "%");
 }
 
 int TransferBench::Run() {
@@ -316,26 +319,20 @@ int TransferBench::Run() {
   std::printf("%s: %zu bytes, %llu records\n", kFileName, file.size(),
               static_cast<unsigned long long>(records));
   // Board to PC during the capture, plus the PC's space that starts it.
-  Report("SAVE 0100-80FF", save_, kCapturePauses, save_.toPc + save_.toBoard);
+  Report("SAVE 0100-80FF", save_, kCapturePauses, save_.toPc + save_.toBoard, 1.01);
   // The board's answers overlap the PC's bytes on the other wire: only the PC's bytes count.
-  Report("LOAD 0100-80FF", load_, kSendPause + static_cast<pc::Nanos>(records) * kRecordPause,
-         load_.toBoard);
-  // The pause is six ticks of the 100 Hz timer counted from a moment between two ticks, so it
-  // lasts 50 to 60 ms; the fastest the protocol allows has 50 ms.
-  const pc::Nanos shortest =
-      kSendPause + static_cast<pc::Nanos>(records) * kShortestRecordPause +
-      static_cast<pc::Nanos>(load_.toBoard) * pc::CharacterTime(link_.format());
-  std::printf(
-      "  with %lld ms per record start (six ticks at the least) the floor is %.3f s: "
-      "ratio %.4f\n",
-      static_cast<long long>(kShortestRecordPause / pc::kMillisecond),
-      static_cast<double>(shortest) / pc::kSecond,
-      static_cast<double>(load_.end - load_.start) / static_cast<double>(shortest));
+  // The pause after each record's ":" is six ticks of the 100 Hz timer counted from a moment
+  // between two ticks, so 50 to 60 ms; the ":" leaves during it, so its character time is in
+  // the pause, not beside it. The floor takes the shortest pause; started at a random moment
+  // the pauses average 55 ms, so the goal allows the ten per cent the tick phase costs.
+  Report("LOAD 0100-80FF", load_,
+         kSendPause + static_cast<pc::Nanos>(records) * kShortestRecordPause,
+         load_.toBoard - records, 1.10);
   const bool same = std::equal(saved_.begin() + kFirst, saved_.begin() + kLast + 1,
                                board_.board().memory().begin() + kFirst);
   std::printf("after the LOAD the board holds %s\n",
               same ? "the saved bytes again" : "OTHER BYTES than it saved");
-  return same ? 0 : 1;
+  return same ? goals_.Status() : 1;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_goals.h"
 #include "bench_support.h"
 #include "host/serial_device_link.h"
 #include "pc/com_port.h"
@@ -78,11 +79,12 @@ int main(int argc, char** argv) {
   vekmon::UartUninstall(machine, port.base, port.irq, saved);
   uart.AttachLink(nullptr);
 
-  std::printf(
-      "pty link and receive handler at %u baud: %zu bytes in %.2f s = %.0f B/s, %.1f %% of the "
-      "line rate (goal >= 99 %%)\n",
-      kBaud, total, seconds, total / seconds, 100.0 * total / seconds / kLineRate);
-  std::printf("receive CPU: %.3f s per MiB\n", cpu * (1 << 20) / total);
+  std::printf("pty link and receive handler at %u baud: %zu bytes in %.2f s\n", kBaud, total,
+              seconds);
+  bench::Goals goals;
+  goals.AtLeast("received bytes against the line rate", 100.0 * total / seconds / kLineRate, 99,
+                "%");
+  goals.AtMost("receive CPU", cpu * (1 << 20) / total, 3.0, "s per MiB");
   close(master);
-  return 0;
+  return goals.Status();
 }

@@ -1,6 +1,7 @@
 // The built vekmon in a pseudo terminal, idle in its terminal loop against the simulated
-// board: its resident memory against the goal, and the share of a core it uses over ten
-// seconds of doing nothing. It is found next to this program (../bin), or in VEK_BIN_DIR.
+// board at 4800 baud: its resident memory, the share of a core it uses and how often it wakes
+// over ten seconds of doing nothing, each against its goal. It is found next to this program
+// (../bin), or in VEK_BIN_DIR.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -18,6 +19,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "bench_goals.h"
 
 namespace {
 
@@ -125,20 +128,26 @@ double ResidentMiB(pid_t pid) {
   return -1;
 }
 
-// utime + stime in seconds; the command name may hold spaces, so fields count from its ")".
+// The time the process has run on a CPU, in seconds, to the nanosecond (schedstat).
 double CpuSeconds(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  const std::string text((std::istreambuf_iterator<char>(stat)), {});
-  const size_t close = text.rfind(')');
-  if (close == std::string::npos) return -1;
-  std::istringstream fields(text.substr(close + 2));
-  std::string field;
-  unsigned long long utime = 0, stime = 0;
-  for (int i = 3; i <= 15 && fields >> field; ++i) {
-    if (i == 14) utime = std::stoull(field);
-    if (i == 15) stime = std::stoull(field);
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/schedstat");
+  unsigned long long ns = 0;
+  stat >> ns;
+  return static_cast<double>(ns) / 1e9;
+}
+
+// How often the process has gone to sleep and been woken: its context switches.
+double ContextSwitches(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  double switches = 0;
+  while (std::getline(status, line)) {
+    if (line.rfind("voluntary_ctxt_switches:", 0) == 0 ||
+        line.rfind("nonvoluntary_ctxt_switches:", 0) == 0) {
+      switches += std::stod(line.substr(line.find(':') + 1));
+    }
   }
-  return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+  return switches;
 }
 
 // The terminal output without its escape sequences (CSI, and ESC with one more byte), so a
@@ -183,16 +192,18 @@ int Measure(const std::string& path, const std::string& startDir) {
   }
   if (!prompt) std::printf("(no board prompt seen within 20 s; measuring anyway)\n");
 
-  const double rss = ResidentMiB(program.pid());
-  std::printf("vekmon idle in its terminal loop: VmRSS %.2f MiB (goal <= %.0f MiB)\n", rss,
-              kRssGoalMiB);
+  bench::Goals goals;
+  goals.AtMost("vekmon idle in its terminal loop: VmRSS", ResidentMiB(program.pid()), kRssGoalMiB,
+               "MiB");
   const double cpuBefore = CpuSeconds(program.pid());
+  const double switchesBefore = ContextSwitches(program.pid());
   const double wallBefore = MonotonicSeconds();
   program.Pump(kIdleSeconds, [] { return false; });
   const double wall = MonotonicSeconds() - wallBefore;
   const double cpu = CpuSeconds(program.pid()) - cpuBefore;
-  std::printf("  CPU over %.1f s idle: %.2f s = %.2f %% of a core\n", wall, cpu,
-              100.0 * cpu / wall);
+  const double wakeUps = ContextSwitches(program.pid()) - switchesBefore;
+  goals.AtMost("idle CPU at the terminal loop, 4800 baud", 100.0 * cpu / wall, 0.05, "% of a core");
+  goals.AtMost("idle wake-ups", wakeUps / wall, 1.0, "per second");
 
   program.Send(kF10);
   if (!program.Pump(10, [&] { return program.exited(); })) {
@@ -201,7 +212,7 @@ int Measure(const std::string& path, const std::string& startDir) {
   }
   std::printf("  ended by F10 with exit status %d\n",
               WIFEXITED(program.status()) ? WEXITSTATUS(program.status()) : -1);
-  return 0;
+  return goals.Status();
 }
 
 }  // namespace

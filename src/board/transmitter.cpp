@@ -1,5 +1,7 @@
 #include "board/transmitter.h"
 
+#include <algorithm>
+
 #include "board/line_rate.h"
 #include "pc/serial_link.h"
 
@@ -52,8 +54,12 @@ void Transmitter::Kick() {
   const uint8_t byte = queue_.front().first;
   queue_.pop_front();
   const pc::LineFormat frame{.baud = static_cast<uint32_t>(baud_)};
-  event_ = scheduler_.Schedule(clock_.Now() + pc::CharacterTime(frame),
-                               [this, byte] { EndOfCharacter(byte); });
+  // On an absolute timeline: a character that was waiting follows the previous one's end,
+  // not the moment that end's callback ran, so late wake-ups on the real clock do not
+  // stretch the line; after a pause the line starts again now.
+  const pc::Nanos start = continuing_ ? lineFree_ : std::max(clock_.Now(), lineFree_);
+  lineFree_ = start + pc::CharacterTime(frame);
+  event_ = scheduler_.Schedule(lineFree_, [this, byte] { EndOfCharacter(byte); });
 }
 
 void Transmitter::EndOfCharacter(uint8_t byte) {
@@ -64,7 +70,9 @@ void Transmitter::EndOfCharacter(uint8_t byte) {
   } else {
     Deliver(byte);
   }
+  continuing_ = true;
   Kick();
+  continuing_ = false;
 }
 
 void Transmitter::Deliver(uint8_t byte) {

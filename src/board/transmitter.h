@@ -47,6 +47,8 @@ class Transmitter {
   const EventLog& log_;
   std::deque<std::pair<uint8_t, bool>> queue_;  // byte, abortable
   pc::EventId event_ = pc::kNoEvent;
+  pc::Nanos lineFree_ = 0;   // when the last character scheduled ends
+  bool continuing_ = false;  // Kick() from the end of the character before
   bool cts_ = false;
   bool muted_ = false;
   bool holding_ = false;
