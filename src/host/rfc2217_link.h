@@ -47,6 +47,7 @@ class Rfc2217Link final : public pc::SerialLink, public pc::Pollable {
   void SetLineFormat(const pc::LineFormat& format) override;
   void SetModemOutputs(const pc::ModemOutputs& outputs) override;
   void Transmit(uint8_t byte) override;
+  bool TimesItsOwnCharacters() const override { return true; }
   void RoomAvailable() override;
   // The settings and data not yet sent go onto the socket, and the link waits until the server
   // has acknowledged them.

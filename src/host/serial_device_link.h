@@ -46,6 +46,7 @@ class SerialDeviceLink final : public pc::SerialLink, public pc::Pollable {
   void SetLineFormat(const pc::LineFormat& format) override;
   void SetModemOutputs(const pc::ModemOutputs& outputs) override;
   void Transmit(uint8_t byte) override;
+  bool TimesItsOwnCharacters() const override { return true; }
   void RoomAvailable() override;
   // What waits here goes into the device, which then sends it (tcdrain). A line that cannot
   // send it all by the deadline has the rest discarded, so closing it does not wait either.

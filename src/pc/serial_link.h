@@ -55,8 +55,13 @@ class SerialLink {
   virtual void Connect(SerialPort* port) = 0;
   virtual void SetLineFormat(const LineFormat& format) = 0;
   virtual void SetModemOutputs(const ModemOutputs& outputs) = 0;
-  // A byte whose last stop bit has left the UART.
+  // A byte from the UART: as its start bit goes out when the link times its own characters,
+  // else when its last stop bit has left.
   virtual void Transmit(uint8_t byte) = 0;
+  // True for a real line (a host device, RFC 2217): it spends the character time itself, so
+  // the UART hands each byte over as the byte starts to shift, not a character time later. A
+  // simulated far end gets the byte when it has crossed the line.
+  virtual bool TimesItsOwnCharacters() const { return false; }
   // The receive FIFO has room again after a refused byte.
   virtual void RoomAvailable() {}
   // The program has ended: everything Transmit() was given leaves the link before it goes

@@ -274,6 +274,9 @@ void Uart16550::StartTransmitter() {
   shiftByte_ = tx_.front();
   tx_.pop_front();
   shifting_ = true;
+  // THRE and TEMT keep their times; only the hand-over to a real line comes forward.
+  handedOver_ = !Loopback() && link_ && link_->TimesItsOwnCharacters();
+  if (handedOver_) link_->Transmit(shiftByte_);
   shiftEvent_ = scheduler_.Schedule(clock_.Now() + CharacterTime(), [this] { EndOfCharacter(); });
   if (tx_.empty()) threPending_ = true;
 }
@@ -284,6 +287,7 @@ void Uart16550::EndOfCharacter() {
   shiftEvent_ = kNoEvent;
   shifting_ = false;
   const uint8_t byte = shiftByte_;
+  const bool handedOver = handedOver_;
   StartTransmitter();
   if (Loopback()) {
     if (!AcceptByte(byte)) {
@@ -291,7 +295,7 @@ void Uart16550::EndOfCharacter() {
       if (!FifoEnabled()) rx_.back() = byte;
       lsrErrors_ |= kLsrOverrun;
     }
-  } else if (link_) {
+  } else if (link_ && !handedOver) {
     link_->Transmit(byte);
   }
   UpdateInterrupt();

@@ -138,6 +138,7 @@ class Uart16550 final : public IoDevice, public SerialPort {
 
   std::deque<uint8_t> tx_;  // THR, or the transmit FIFO
   bool shifting_ = false;
+  bool handedOver_ = false;  // the shifting byte went to the link as it started
   uint8_t shiftByte_ = 0;
   EventId shiftEvent_ = kNoEvent;
   bool threPending_ = false;

@@ -372,5 +372,37 @@ TEST(Uart16550Presence, APortExistsOnlyWithALink) {
   EXPECT_EQ(link.port(), nullptr);
 }
 
+// A real line (a host device, RFC 2217) spends the character time itself: it gets each byte as
+// the byte starts to shift, while THRE and TEMT still come at their times.
+TEST_F(Uart16550Test, ARealLineGetsEachByteAsItStartsToShift) {
+  struct RealLine final : SerialLink {
+    explicit RealLine(Machine& machine) : machine(machine) {}
+    void Connect(SerialPort*) override {}
+    void SetLineFormat(const LineFormat&) override {}
+    void SetModemOutputs(const ModemOutputs&) override {}
+    void Transmit(uint8_t byte) override { sent.push_back({byte, machine.Now()}); }
+    bool TimesItsOwnCharacters() const override { return true; }
+    Machine& machine;
+    std::vector<std::pair<uint8_t, Nanos>> sent;
+  };
+  RealLine line(tm.machine());
+  uart.AttachLink(&line);
+  SetLine(12, 0x03);
+  const Nanos start = tm.Now();
+  Out(kUartData, 'a');
+  Out(kUartData, 'b');
+  ASSERT_EQ(line.sent.size(), 1u);
+  EXPECT_EQ(line.sent[0], std::make_pair(uint8_t{'a'}, start));
+  EXPECT_EQ(In(kUartLsr) & 0x60, 0x00);
+  tm.RunFor(Ct());
+  ASSERT_EQ(line.sent.size(), 2u);
+  EXPECT_EQ(line.sent[1], std::make_pair(uint8_t{'b'}, start + Ct()));
+  EXPECT_EQ(In(kUartLsr) & 0x60, 0x20) << "THRE when b moved on, TEMT not yet";
+  tm.RunFor(Ct());
+  EXPECT_EQ(In(kUartLsr) & 0x60, 0x60);
+  EXPECT_EQ(line.sent.size(), 2u) << "nothing handed over twice";
+  uart.AttachLink(&link);
+}
+
 }  // namespace
 }  // namespace pc
