@@ -14,7 +14,7 @@ Nanos MonotonicNow() {
 
 RealClock::RealClock() : origin_(MonotonicNow()) {}
 
-Nanos RealClock::Now() const {
+Nanos RealClock::HostNow() const {
   return MonotonicNow() - origin_;
 }
 

@@ -9,22 +9,31 @@ namespace pc {
 class Clock {
  public:
   virtual ~Clock() = default;
+  // The machine's time. On the real clock: the time of the last wake-up, or of the event being
+  // run, so port accesses and devices between two waits read no host clock.
   virtual Nanos Now() const = 0;
+  // The host's time read afresh, for a wait's timeout and a wake-up's catch-up. A virtual
+  // clock has no time but its own.
+  virtual Nanos HostNow() const { return Now(); }
   // True when time moves only by AdvanceTo(): Idle() then jumps to the next event.
   virtual bool IsVirtual() const = 0;
-  // Virtual clocks move to `when` (never backwards); the real clock ignores this.
+  // Moves the clock to `when`, never backwards.
   virtual void AdvanceTo(Nanos when) = 0;
 };
 
 class RealClock final : public Clock {
  public:
   RealClock();
-  Nanos Now() const override;
+  Nanos Now() const override { return now_; }
+  Nanos HostNow() const override;
   bool IsVirtual() const override { return false; }
-  void AdvanceTo(Nanos) override {}
+  void AdvanceTo(Nanos when) override {
+    if (when > now_) now_ = when;
+  }
 
  private:
   Nanos origin_;
+  Nanos now_ = 0;
 };
 
 class VirtualClock final : public Clock {

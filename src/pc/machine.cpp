@@ -233,6 +233,7 @@ void Machine::Idle(Where where) {
 }
 
 void Machine::Sleep(Nanos duration, Where where) {
+  clock_->AdvanceTo(clock_->HostNow());  // from the moment of the call, not the last wake-up
   const Nanos until = Now() + duration;
   const EventId wake = scheduler_.Schedule(until, [] {});
   while (Now() < until)
@@ -264,9 +265,15 @@ void Machine::IdleVirtual(const Where& where) {
 void Machine::IdleReal() {
   pollLoop_.BeforeWait();
   if (screen_) screen_->Show(View());
-  pollLoop_.PollUntil(WakeTime());
+  const std::vector<PollLoop::Ready> ready = pollLoop_.Poll(WakeTime());
   ++wakeUps_;
-  RunEventsUntil(clock_->Now());
+  // One clock read a wake-up: the events that fell due run first, each at its own time, then
+  // what the descriptors brought arrives at the time of the wake-up.
+  const Nanos now = clock_->HostNow();
+  RunEventsUntil(now);
+  clock_->AdvanceTo(now);
+  pollLoop_.Dispatch(ready);
+  RunEventsUntil(now);
   Deliver();
 }
 

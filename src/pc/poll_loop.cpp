@@ -23,7 +23,7 @@ void PollLoop::BeforeWait() {
     pollable->BeforeWait();
 }
 
-void PollLoop::PollUntil(std::optional<Nanos> deadline) {
+std::vector<PollLoop::Ready> PollLoop::Poll(std::optional<Nanos> deadline) {
   std::vector<pollfd> fds;
   std::vector<Pollable*> owners;
   for (Pollable* pollable : pollables_) {
@@ -35,22 +35,31 @@ void PollLoop::PollUntil(std::optional<Nanos> deadline) {
   timespec timeout{};
   timespec* timeoutPtr = nullptr;
   if (deadline) {
-    const Nanos wait = std::max<Nanos>(0, *deadline - clock_.Now());
+    const Nanos wait = std::max<Nanos>(0, *deadline - clock_.HostNow());
     timeout.tv_sec = wait / kSecond;
     timeout.tv_nsec = wait % kSecond;
     timeoutPtr = &timeout;
   }
   // An interrupted wait (EINTR) is a wait that ended early: the caller waits again.
+  std::vector<Ready> ready;
   if (ppoll(fds.data(), fds.size(), timeoutPtr, nullptr) > 0) {
     for (size_t i = 0; i < fds.size(); ++i) {
-      if (fds[i].revents) owners[i]->OnPollReady(fds[i].revents);
+      if (fds[i].revents) ready.push_back({owners[i], fds[i].revents});
     }
   }
+  return ready;
+}
+
+void PollLoop::Dispatch(const std::vector<Ready>& ready) {
+  for (const Ready& r : ready)
+    r.pollable->OnPollReady(r.revents);
 }
 
 void PollLoop::Wait() {
   BeforeWait();
-  PollUntil(scheduler_.NextDeadline());
+  const std::vector<Ready> ready = Poll(scheduler_.NextDeadline());
+  clock_.AdvanceTo(clock_.HostNow());  // the one clock read of this wake-up
+  Dispatch(ready);
   scheduler_.RunDue(clock_.Now());
 }
 

@@ -25,9 +25,15 @@ class PollLoop {
 
   // Lets every pollable flush what it has buffered; the first step of each wait.
   void BeforeWait();
-  // Blocks until a descriptor is ready or `deadline` (none: a descriptor only) and runs the
-  // handlers of the ready descriptors. The caller runs the events that fell due.
-  void PollUntil(std::optional<Nanos> deadline);
+  struct Ready {
+    Pollable* pollable;
+    short revents;
+  };
+  // Blocks until a descriptor is ready or `deadline` (none: a descriptor only); the ready
+  // ones, whose handlers Dispatch() runs. The caller runs the events that fell due.
+  std::vector<Ready> Poll(std::optional<Nanos> deadline);
+  void Dispatch(const std::vector<Ready>& ready);
+  void PollUntil(std::optional<Nanos> deadline) { Dispatch(Poll(deadline)); }
   // One whole wait: BeforeWait(), a poll until the scheduler's next event, then the events due.
   void Wait();
 
