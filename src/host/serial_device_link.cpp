@@ -157,12 +157,28 @@ void SerialDeviceLink::SchedulePoll() {
                                              [this] { PollModemInputs(); });
 }
 
+// The device's lines are read when the program reads them (at most once a millisecond) and,
+// while it keeps reading them, every poll period, so a wait for CTS ends when CTS comes. An
+// idle program that does not look at them is not woken for them; a hangup comes from poll().
 void SerialDeviceLink::PollModemInputs() {
   machine_.scheduler().Cancel(pollEvent_);
   pollEvent_ = pc::kNoEvent;
   if (fd_ < 0) return;
+  lastModemRead_ = machine_.Now();
   if (const std::optional<pc::ModemInputs> inputs = ReadModemInputs(fd_)) ReportInputs(*inputs);
-  SchedulePoll();
+  if (programReadAt_ >= 0 && machine_.Now() - programReadAt_ < 2 * kModemPollPeriod) {
+    SchedulePoll();
+  }
+}
+
+void SerialDeviceLink::RefreshModemInputs() {
+  if (fd_ < 0 || !hasModemLines_) return;
+  programReadAt_ = machine_.Now();
+  if (lastModemRead_ < 0 || machine_.Now() - lastModemRead_ >= kModemReadInterval) {
+    PollModemInputs();
+  } else if (pollEvent_ == pc::kNoEvent) {
+    SchedulePoll();
+  }
 }
 
 void SerialDeviceLink::ReportInputs(const pc::ModemInputs& inputs) {

@@ -27,7 +27,10 @@ struct SerialDeviceOptions {
 
 class SerialDeviceLink final : public pc::SerialLink, public pc::Pollable {
  public:
+  // While the program reads the modem lines (a wait for CTS), the link looks at them this
+  // often, so a change ends the wait; the program reads them at most this often.
   static constexpr pc::Nanos kModemPollPeriod = 10 * pc::kMillisecond;
+  static constexpr pc::Nanos kModemReadInterval = pc::kMillisecond;
   static constexpr pc::Nanos kReopenPeriod = 500 * pc::kMillisecond;
   // Above this many waiting bytes the link stops reading, so the device holds the rest.
   static constexpr size_t kReceiveHighWater = 64 * 1024;
@@ -46,6 +49,7 @@ class SerialDeviceLink final : public pc::SerialLink, public pc::Pollable {
   void SetLineFormat(const pc::LineFormat& format) override;
   void SetModemOutputs(const pc::ModemOutputs& outputs) override;
   void Transmit(uint8_t byte) override;
+  void RefreshModemInputs() override;
   bool TimesItsOwnCharacters() const override { return true; }
   void RoomAvailable() override;
   // What waits here goes into the device, which then sends it (tcdrain). A line that cannot
@@ -90,6 +94,8 @@ class SerialDeviceLink final : public pc::SerialLink, public pc::Pollable {
   std::optional<pc::ModemInputs> reportedInputs_;
 
   pc::EventId pollEvent_ = pc::kNoEvent;
+  pc::Nanos lastModemRead_ = -1;  // when the device's lines were last read
+  pc::Nanos programReadAt_ = -1;  // when the program last read the modem status
   pc::EventId reopenEvent_ = pc::kNoEvent;
 };
 

@@ -62,6 +62,9 @@ class SerialLink {
   // the UART hands each byte over as the byte starts to shift, not a character time later. A
   // simulated far end gets the byte when it has crossed the line.
   virtual bool TimesItsOwnCharacters() const { return false; }
+  // The program reads the modem status: a link that must ask its device for the lines does it
+  // now, so they are fresh without a timer waking an idle program.
+  virtual void RefreshModemInputs() {}
   // The receive FIFO has room again after a refused byte.
   virtual void RoomAvailable() {}
   // The program has ended: everything Transmit() was given leaves the link before it goes

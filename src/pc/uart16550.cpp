@@ -181,6 +181,7 @@ uint8_t Uart16550::ReadLsr() {
 }
 
 uint8_t Uart16550::ReadMsr() {
+  if (link_ && !Loopback()) link_->RefreshModemInputs();
   const uint8_t value =
       static_cast<uint8_t>((inputs_.cts ? 0x10 : 0) | (inputs_.dsr ? 0x20 : 0) |
                            (inputs_.ri ? 0x40 : 0) | (inputs_.dcd ? 0x80 : 0) | msrDeltas_);
