@@ -52,7 +52,8 @@ std::string FindProgram() {
 // dropped, keeping its last few KiB) whenever this side waits, so it never blocks writing.
 class PtyProgram {
  public:
-  bool Start(const std::string& path, const std::string& startDir) {
+  bool Start(const std::string& path, const std::string& startDir,
+             const std::string& hostOption = "") {
     winsize size{};
     size.ws_row = 30;
     size.ws_col = 100;
@@ -61,7 +62,11 @@ class PtyProgram {
     if (pid_ == 0) {
       setenv("TERM", "xterm-256color", 1);
       if (chdir(startDir.c_str()) != 0) _exit(126);
-      execl(path.c_str(), "vekmon", static_cast<char*>(nullptr));
+      if (hostOption.empty()) {
+        execl(path.c_str(), "vekmon", static_cast<char*>(nullptr));
+      } else {
+        execl(path.c_str(), "vekmon", hostOption.c_str(), static_cast<char*>(nullptr));
+      }
       _exit(127);
     }
     return true;
@@ -172,6 +177,92 @@ bool QuietFor(const PtyProgram& program, double seconds) {
   return program.lastOutput() > 0 && MonotonicSeconds() - program.lastOutput() >= seconds;
 }
 
+// The far end of vekmon's COM1 on a pseudo terminal, playing a board that echoes what it gets
+// and answers the start-up's ESC with BEL.
+class LineEnd {
+ public:
+  bool Open() {
+    if (openpty(&master_, &slave_, name_, nullptr, nullptr) != 0) return false;
+    fcntl(master_, F_SETFL, O_NONBLOCK);
+    return true;
+  }
+  ~LineEnd() {
+    if (master_ >= 0) close(master_);
+    if (slave_ >= 0) close(slave_);
+  }
+  std::string path() const { return name_; }
+  // Answers what has arrived; true when `wanted` was among it.
+  bool Answer(char wanted = 0) {
+    char buffer[256];
+    bool seen = false;
+    ssize_t n;
+    while ((n = read(master_, buffer, sizeof buffer)) > 0) {
+      for (ssize_t i = 0; i < n; ++i) {
+        seen = seen || (wanted != 0 && buffer[i] == wanted);
+        const char reply = buffer[i] == '\x1b' ? '\x07' : buffer[i];
+        if (write(master_, &reply, 1) < 0) return seen;
+      }
+    }
+    return seen;
+  }
+  int fd() const { return master_; }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;  // kept open so the line stays up before vekmon opens it
+  char name_[64] = {};
+};
+
+// vekmon on a pseudo-terminal line: the time from a key reaching its terminal to the key's
+// byte reaching the line, the median of twenty keys a tenth of a second apart.
+void MeasureKeyToLine(const std::string& path, const std::string& startDir, bench::Goals& goals) {
+  const char* what = "key to byte on the line, 4800 baud (median)";
+  LineEnd line;
+  PtyProgram program;
+  if (!line.Open() || !program.Start(path, startDir, "--com1=" + line.path())) {
+    goals.Failed(what);
+    return;
+  }
+  auto serve = [&](double seconds) {
+    program.Pump(seconds, [&] {
+      line.Answer();
+      return false;
+    });
+  };
+  serve(1.0);
+  program.Send("\r");
+  program.Pump(20, [&] {
+    line.Answer();
+    return VisibleText(program.recent()).find("KMD >") != std::string::npos ||
+           QuietFor(program, 3.0);
+  });
+  serve(1.5);
+  std::vector<double> latencies;
+  for (int i = 0; i < 20 && !program.exited(); ++i) {
+    line.Answer();
+    const double start = MonotonicSeconds();
+    program.Send("x");
+    bool arrived = false;
+    while (!arrived && MonotonicSeconds() - start < 1.0) {
+      pollfd ready{line.fd(), POLLIN, 0};
+      if (poll(&ready, 1, 100) > 0) arrived = line.Answer('x');
+    }
+    if (arrived) latencies.push_back(1000.0 * (MonotonicSeconds() - start));
+    serve(0.1);
+  }
+  program.Send(kF10);
+  program.Pump(10, [&] {
+    line.Answer();
+    return program.exited();
+  });
+  if (latencies.size() < 10) {
+    goals.Failed(what);
+    return;
+  }
+  std::sort(latencies.begin(), latencies.end());
+  goals.AtMost(what, latencies[latencies.size() / 2], 0.6, "ms");
+}
+
 int Measure(const std::string& path, const std::string& startDir) {
   PtyProgram program;
   if (!program.Start(path, startDir)) {
@@ -212,6 +303,7 @@ int Measure(const std::string& path, const std::string& startDir) {
   }
   std::printf("  ended by F10 with exit status %d\n",
               WIFEXITED(program.status()) ? WEXITSTATUS(program.status()) : -1);
+  MeasureKeyToLine(path, startDir, goals);
   return goals.Status();
 }
 
