@@ -66,6 +66,7 @@ int main(int argc, char** argv) {
   std::thread writer(WriteAtLineRate, master, total);
   const auto start = std::chrono::steady_clock::now();
   const double cpuStart = bench::CpuSeconds(RUSAGE_THREAD);
+  const uint64_t wakeUpsStart = machine.wakeUps();
   for (size_t taken = 0; taken < total;) {
     if (vekmon::TakeRxByte(machine, port, rx) >= 0)
       ++taken;
@@ -85,6 +86,9 @@ int main(int argc, char** argv) {
   goals.AtLeast("received bytes against the line rate", 100.0 * total / seconds / kLineRate, 99,
                 "%");
   goals.AtMost("receive CPU", cpu * (1 << 20) / total, 3.0, "s per MiB");
+  goals.Info("wake-ups per received byte",
+             static_cast<double>(machine.wakeUps() - wakeUpsStart) / static_cast<double>(total),
+             "");
   close(master);
   return goals.Status();
 }
