@@ -90,7 +90,10 @@ uint16_t PortStatus(Xfer& x) {
 }
 
 uint16_t SendByte(Xfer& x, uint8_t byte) {
-  while (!(PortStatus(x) & kStatusThrEmpty))
+  // A port the BIOS does not know answers every call with its time-out bit: the send below
+  // then reports it, where waiting for the transmitter would never end.
+  for (uint16_t status = PortStatus(x); !(status & (kStatusThrEmpty | kSendTimedOut));
+       status = PortStatus(x))
     x.machine.Idle();
   pc::Regs r;
   r.set_ah(0x01);

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 
+#include "pc/bios_data_area.h"
 #include "pc/key_words.h"
 #include "xfer/transfer.h"
 #include "xfer/xfer_fixture.h"
@@ -266,6 +267,21 @@ TEST_F(Transfer, OnlyStatusExactly6000IsNotReady) {
   f.script.Type("q");
   EXPECT_EQ(f.RunProgram(), kQuitStatus);
   EXPECT_EQ(f.x.sent.SentCount, 1) << "the first byte was recorded before the time-out";
+}
+
+// A port that is not there (its BIOS data area entry 0, as --com1=none leaves it) answers
+// with the BIOS time-out: the transfer reports no answer instead of waiting for ever.
+TEST_F(Transfer, APortThatIsNotThereGivesTheNoAnswerText) {
+  WriteFile("A.BIN", "abc");
+  ChooseCom1().WaitForText("  EDIT").Do(
+      "COM1 goes", [&] { tm->memory().WriteWord(pc::bda::kSegment, pc::bda::kComBase, 0); });
+  SendNewFile("A.BIN").Do("text", [&] {
+    EXPECT_TRUE(script.ScreenHas(Visible(x.edition.noAnswerText))) << script.Screen();
+  });
+  script.Type("q");
+  EXPECT_EQ(RunProgram(), kQuitStatus);
+  EXPECT_EQ(x.sent.TransferFailed, 1);
+  EXPECT_EQ(com1.transmitted, 0);
 }
 
 // The real file system, with reads that fail after the first block.
