@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "pc/regs.h"
 
@@ -35,6 +37,15 @@ class Dos {
   }
   void SetDataAnchor(std::function<void()> anchor) { anchorData_ = std::move(anchor); }
 
+  // Where on the host a DOS path is looked for: its real place and its places in the
+  // installed data, for a message that names what was missing. Empty without file services.
+  std::vector<std::string> HostPlacesOf(const std::string& dosPath) const {
+    return hostPlaces_ ? hostPlaces_(dosPath) : std::vector<std::string>{};
+  }
+  void SetHostPlaces(std::function<std::vector<std::string>(const std::string&)> places) {
+    hostPlaces_ = std::move(places);
+  }
+
  private:
   friend void InstallDosConsole(Dos& dos, Machine& machine);
 
@@ -42,6 +53,7 @@ class Dos {
   std::array<Function, 256> functions_;
   int exitStatus_ = -1;
   std::function<void()> anchorData_;
+  std::function<std::vector<std::string>(const std::string&)> hostPlaces_;
   // The scan code that follows a 0 from the character input functions.
   int pendingScan_ = -1;
 };

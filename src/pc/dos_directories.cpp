@@ -31,6 +31,26 @@ void DosFileSystem::AnchorInstalledData() {
     drives_.AnchorOverlay(drives_.current(), drive->currentDir);
 }
 
+// The deepest directory of the path that exists, then the rest of the path as typed, in the
+// real directory and in each layer of the installed data that has that directory.
+std::vector<std::string> DosFileSystem::HostPlacesOf(const std::string& dosPath) {
+  DosPath path;
+  if (ParseDosPath(dosPath, drives_, path) != 0 || path.parts.empty()) return {};
+  for (size_t known = path.parts.size(); known-- > 0;) {
+    const auto split = path.parts.begin() + static_cast<std::ptrdiff_t>(known);
+    DosDirPlace place;
+    if (names_.FindDir(path.drive, {path.parts.begin(), split}, place) != 0) continue;
+    std::string rest;
+    for (auto part = split; part != path.parts.end(); ++part)
+      rest += "/" + *part;
+    std::vector<std::string> places{place.real + rest};
+    for (const OverlayPlace& layer : place.overlays)
+      places.push_back(layer.dir + rest);
+    return places;
+  }
+  return {};
+}
+
 std::string DosFileSystem::CurrentHostDirectory() {
   const Drive* drive = drives_.Get(drives_.current());
   if (!drive) return ".";

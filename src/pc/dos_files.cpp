@@ -64,6 +64,7 @@ void DosFileSystem::Install() {
   AnchorInstalledData();
   Dos& dos = machine_.dos();
   dos.SetDataAnchor([this] { AnchorInstalledData(); });
+  dos.SetHostPlaces([this](const std::string& path) { return HostPlacesOf(path); });
   auto bind = [this, &dos](uint8_t ah, void (DosFileSystem::*fn)(Regs&)) {
     dos.Register(ah, [this, fn](Regs& r) { (this->*fn)(r); });
   };

@@ -101,6 +101,7 @@ class DosFileSystem {
   void RemoveDirectory(Regs& r);
   void NormaliseCurrentDirectories();
   void AnchorInstalledData();
+  std::vector<std::string> HostPlacesOf(const std::string& dosPath);
   // Find first and next (dos_find.cpp).
   void SetTransferArea(Regs& r);
   void GetTransferArea(Regs& r);

@@ -193,6 +193,24 @@ TEST_F(DosOverlay, DataLiesBeneathTheStartDirectoryOnItsDrive) {
   EXPECT_EQ(Open("D:\\CLASS\\VEK.CFG", 0).ax, kDosFileNotFound);
 }
 
+// For a message about a missing file: the real place and each data layer's, below the deepest
+// directory of the path that exists, with the rest as the program wrote it.
+TEST_F(DosOverlay, HostPlacesOfAPathNameTheRealDirectoryAndEachLayer) {
+  TempDir english;
+  english.Write("vek.cfg", "english default");
+  drives.SetOverlayLayers({english.path(), data.path()});
+  const std::string real = std::filesystem::canonical(root.path()).string();
+  const std::string common = std::filesystem::canonical(data.path()).string();
+  const std::string first = std::filesystem::canonical(english.path()).string();
+  EXPECT_EQ(
+      tm->dos().HostPlacesOf("C:\\francais\\francais.msg"),
+      (std::vector<std::string>{real + "/francais/francais.msg", first + "/francais/francais.msg",
+                                common + "/francais/francais.msg"}));
+  EXPECT_EQ(
+      tm->dos().HostPlacesOf("C:\\deutsch\\deutsch.hlp"),
+      (std::vector<std::string>{real + "/deutsch/deutsch.hlp", common + "/deutsch/deutsch.hlp"}));
+}
+
 struct RefusingIoHolder {
   FailingFileIo io;
 };

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "console/standard_output.h"
 #include "vekmon/core/format_output.h"
@@ -59,6 +60,15 @@ bool BuildLanguagePaths(Monitor& m) {
   return true;
 }
 
+// On this computer a DOS path is a file in the start directory or in the installed data; the
+// user is told both, since the DOS path alone does not say where to put the file.
+void ShowHostPlaces(Monitor& m, const char* path) {
+  for (const std::string& place : m.machine.dos().HostPlacesOf(path)) {
+    const std::string line = "  host: " + place + "\n\r";
+    Stdout(m, line.c_str());
+  }
+}
+
 bool LanguageFilesPresent(Monitor& m) {
   for (const char* path : {m.start.helpPath, m.start.keywordPath, m.start.messagePath}) {
     char line[kPathSize + 16];
@@ -66,6 +76,7 @@ bool LanguageFilesPresent(Monitor& m) {
     Stdout(m, line);
     if (FileExists(m, path) != 0) {
       Stdout(m, "ERROR \n\r");
+      ShowHostPlaces(m, path);
       return false;
     }
     Stdout(m, "OK \n\r");

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "pc/key_words.h"
 #include "pc/com_port.h"
+#include "pc/key_words.h"
 #include "support/scripted_link.h"
 #include "vekmon/monitor_fixture.h"
 #include "vekmon/serial/interrupt_controller.h"
@@ -151,6 +151,15 @@ TEST_F(StartupTest, AMissingLanguageFileEndsTheStartBeforeAnythingIsHooked) {
   EXPECT_EQ(Start(), StartResult::Ended);
   EXPECT_EQ(tm->pit().Channel0Divisor(), 65536u);
   EXPECT_EQ(tm->GetVector(0x08).target_type(), timer.target_type());
+  // The DOS path, and beside it where on this computer the file was looked for.
+  int row = 0;
+  while (row < 25 && tm.Row(row).find("deutsch.khl: ERROR") == std::string::npos)
+    ++row;
+  ASSERT_LT(row, 24) << tm.Row(0) << "\n" << tm.Row(1) << "\n" << tm.Row(2) << "\n" << tm.Row(3);
+  EXPECT_EQ(tm.Row(row).rfind("suche File C:\\deutsch\\deutsch.khl: ERROR", 0), 0u) << tm.Row(row);
+  const std::string host =
+      "  host: " + std::filesystem::canonical(HostPath("deutsch")).string() + "/deutsch.khl";
+  EXPECT_EQ(tm.Row(row + 1).substr(0, host.size()), host);
 }
 
 TEST_F(StartupTest, CommandLineErrors) {
