@@ -12,9 +12,11 @@ namespace host {
 namespace {
 
 // When the shell could not run the command (126 not executable, 127 not found) its message
-// stays on the screen until the user has read it; the program's screen then comes back.
+// stays on the screen until the user has read it; the program's screen then comes back. It
+// follows the command on a line of its own, so an empty line, a line ending in "&" or ";" and a
+// trailing comment stay what the user typed.
 constexpr const char* kKeepMessage =
-    "; status=$?; if [ $status -ge 126 ] && [ -t 0 ]; then "
+    "\nstatus=$?; if [ $status -ge 126 ] && [ -t 0 ]; then "
     "printf '\\n[Enter] '; read -r _; fi; exit $status";
 
 bool IsEditCommand(const std::string& line, size_t& argsAt) {

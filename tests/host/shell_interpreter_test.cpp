@@ -44,6 +44,20 @@ TEST_F(Shell, RunsTheLineInTheDirectoryAndReturnsTheExitStatus) {
   EXPECT_EQ(shell.Run("true", dir_ + "/missing"), 127);
 }
 
+// What follows the command to keep a shell's message readable must not change what the line
+// means: an empty line is an empty command, "&" and ";" may end it, a comment may close it.
+TEST_F(Shell, ALineRunsAsTypedWhateverItEndsWith) {
+  const struct {
+    std::string line;
+    int status;
+  } cases[] = {
+      {"", 0}, {"   ", 0}, {"true &", 0}, {"exit 4;", 4}, {"exit 6 # leave with six", 6},
+  };
+  ShellInterpreter shell;
+  for (const auto& c : cases)
+    EXPECT_EQ(shell.Run(c.line, dir_), c.status) << "line: \"" << c.line << "\"";
+}
+
 TEST_F(Shell, EditRunsTheUsersEditorWithTheArguments) {
   const struct {
     std::map<std::string, std::string> env;
