@@ -74,7 +74,7 @@ std::unique_ptr<ProgramSession> ProgramSession::Create(const ProgramInfo& info, 
                            ? info.language
                            : host::LocaleLanguage([](const char* n) { return std::getenv(n); });
   std::string error;
-  if (!session->Wire(parsed.options, argv[0], error)) {
+  if (!session->Wire(parsed.options, argv[0], info.installedData, error)) {
     std::fprintf(stderr, "%s: %s\n", info.name, error.c_str());
     exitStatus = 1;
     return nullptr;
@@ -95,7 +95,8 @@ std::vector<std::string> ProgramSession::DataLayers(const std::string& data) con
   return layers;
 }
 
-bool ProgramSession::Wire(const host::HostOptions& options, const char* argv0, std::string& error) {
+bool ProgramSession::Wire(const host::HostOptions& options, const char* argv0, bool installedData,
+                          std::string& error) {
   board::BoardOptions boardOptions;
   for (const std::string& arg : options.boardOptions) {
     error = board::ParseBoardOption(arg, boardOptions);
@@ -115,8 +116,9 @@ bool ProgramSession::Wire(const host::HostOptions& options, const char* argv0, s
     drives_.Map(drive.letter - 'A', drive.directory);
   }
   drives_.StartIn(WorkingDirectory());
-  drives_.SetOverlayLayers(
-      DataLayers(pc::FindDataOverlay(ExecutablePath(argv0), VEK_DATA_FROM_BIN)));
+  if (installedData)
+    drives_.SetOverlayLayers(
+        DataLayers(pc::FindDataOverlay(ExecutablePath(argv0), VEK_DATA_FROM_BIN)));
 
   pc::PrinterTargets targets{};
   for (int i = 0; i < 3; ++i) {

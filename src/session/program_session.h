@@ -29,6 +29,9 @@ struct ProgramInfo {
   const char* notes = "";  // what --help says about the program itself, before the options
   // The language of a program built for one ("de", "en"); else the locale's.
   const char* language = nullptr;
+  // Whether the shipped data (language folders, default setup file) shows beneath the start
+  // directory. Only vekmon reads it; xfer's file manager must list the real directory alone.
+  bool installedData = true;
 };
 
 class ProgramSession {
@@ -48,7 +51,8 @@ class ProgramSession {
 
  private:
   ProgramSession() = default;
-  bool Wire(const host::HostOptions& options, const char* argv0, std::string& error);
+  bool Wire(const host::HostOptions& options, const char* argv0, bool installedData,
+            std::string& error);
   std::vector<std::string> DataLayers(const std::string& data) const;
   void FinishOutput();
 

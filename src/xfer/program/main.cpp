@@ -29,7 +29,8 @@ constexpr const char* kNotes =
 }  // namespace
 
 int main(int argc, char** argv, char** envp) {
-  const session::ProgramInfo info{kName, "", "1.0", kNotes, kLanguage};
+  // xfer reads none of the shipped data: its file manager shows the real directories alone.
+  const session::ProgramInfo info{kName, "", "1.0", kNotes, kLanguage, false};
   int status = 0;
   auto session = session::ProgramSession::Create(info, argc, argv, envp, status);
   if (!session) return status;

@@ -192,7 +192,10 @@ TEST_P(XferE2eTest, ChoosingTheFileInDir) {
   ASSERT_TRUE(WaitForText(GetParam().fileManager)) << Screen();
   ASSERT_TRUE(WaitForText("DIR: C:\\*.*")) << Screen();
   EXPECT_TRUE(WaitForText("PROG.BIN")) << Screen();
-  // SUB sorts after the installed language folders: the last entry.
+  // The real directory alone: none of vekmon's shipped language folders or setup files.
+  EXPECT_EQ(Screen().find("<DEUTSCH"), std::string::npos) << Screen();
+  EXPECT_EQ(Screen().find("VEK.CFG"), std::string::npos) << Screen();
+  // SUB, the only directory, sorts after the files: the last entry.
   tmux_.SendKeys("Tab");
   tmux_.SendKeys("End");
   Enter();
