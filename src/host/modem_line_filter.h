@@ -40,6 +40,10 @@ class ModemLineFilter final : public pc::SerialLink, private pc::SerialPort {
   void SetLineFormat(const pc::LineFormat& format) override { line_->SetLineFormat(format); }
   void SetModemOutputs(const pc::ModemOutputs& outputs) override;
   void Transmit(uint8_t byte) override { line_->Transmit(byte); }
+  bool TimesItsOwnCharacters() const override { return line_ && line_->TimesItsOwnCharacters(); }
+  void RefreshModemInputs() override {
+    if (line_) line_->RefreshModemInputs();
+  }
   void RoomAvailable() override { line_->RoomAvailable(); }
   void Drain(pc::Nanos deadline) override { line_->Drain(deadline); }
 

@@ -84,5 +84,27 @@ TEST_F(ModemLineFilterTest, TheLinesOwnNoticeKeepsTheRow) {
             std::vector<std::string>{"COM1: /dev/ttyUSB0 disconnected, waiting for it to return"});
 }
 
+// The filter passes on what its line is: a real line takes each byte as it starts to shift,
+// and the program's reads of the modem status reach it.
+TEST_F(ModemLineFilterTest, PassesOnTheLinesOwnTimingAndModemReads) {
+  struct RealLine final : pc::SerialLink {
+    void Connect(pc::SerialPort*) override {}
+    void SetLineFormat(const pc::LineFormat&) override {}
+    void SetModemOutputs(const pc::ModemOutputs&) override {}
+    void Transmit(uint8_t) override {}
+    bool TimesItsOwnCharacters() const override { return true; }
+    void RefreshModemInputs() override { ++refreshes; }
+    int refreshes = 0;
+  };
+  Make(false);
+  EXPECT_FALSE(filter->TimesItsOwnCharacters()) << "the scripted line gets bytes at their end";
+  auto owned = std::make_unique<RealLine>();
+  RealLine* real = owned.get();
+  filter->SetLine(std::move(owned));
+  EXPECT_TRUE(filter->TimesItsOwnCharacters());
+  filter->RefreshModemInputs();
+  EXPECT_EQ(real->refreshes, 1);
+}
+
 }  // namespace
 }  // namespace host
