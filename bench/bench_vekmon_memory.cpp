@@ -1,6 +1,8 @@
 // The built vekmon in a pseudo terminal, idle in its terminal loop against the simulated
 // board at 4800 baud: its resident memory, the share of a core it uses and how often it wakes
-// over ten seconds of doing nothing, each against its goal. It is found next to this program
+// over ten seconds of doing nothing, each against its goal; then on a pseudo-terminal COM1, a
+// key's way to the line; and, where picocom or tio is installed, beside them on identical
+// lines fed the same bytes. It is found next to this program
 // (../bin), or in VEK_BIN_DIR.
 #include <fcntl.h>
 #include <poll.h>
@@ -52,8 +54,9 @@ std::string FindProgram() {
 // dropped, keeping its last few KiB) whenever this side waits, so it never blocks writing.
 class PtyProgram {
  public:
+  // `args` after the program's name; TERM is xterm-256color.
   bool Start(const std::string& path, const std::string& startDir,
-             const std::string& hostOption = "") {
+             const std::vector<std::string>& args = {}) {
     winsize size{};
     size.ws_row = 30;
     size.ws_col = 100;
@@ -62,11 +65,11 @@ class PtyProgram {
     if (pid_ == 0) {
       setenv("TERM", "xterm-256color", 1);
       if (chdir(startDir.c_str()) != 0) _exit(126);
-      if (hostOption.empty()) {
-        execl(path.c_str(), "vekmon", static_cast<char*>(nullptr));
-      } else {
-        execl(path.c_str(), "vekmon", hostOption.c_str(), static_cast<char*>(nullptr));
-      }
+      std::vector<char*> argv{const_cast<char*>(path.c_str())};
+      for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+      argv.push_back(nullptr);
+      execvp(path.c_str(), argv.data());
       _exit(127);
     }
     return true;
@@ -81,6 +84,8 @@ class PtyProgram {
 
   pid_t pid() const { return pid_; }
   const std::string& recent() const { return recent_; }
+  // Every byte the program has written to its terminal.
+  long total() const { return total_; }
   double lastOutput() const { return lastOutput_; }
   void Send(const char* bytes) {
     if (write(master_, bytes, std::strlen(bytes)) < 0) std::perror("write to the terminal");
@@ -108,6 +113,7 @@ class PtyProgram {
     const ssize_t n = read(master_, buffer, sizeof buffer);
     if (n <= 0) return;
     recent_.append(buffer, static_cast<size_t>(n));
+    total_ += n;
     if (recent_.size() > 16384) recent_.erase(0, recent_.size() - 8192);
     lastOutput_ = MonotonicSeconds();
   }
@@ -119,6 +125,7 @@ class PtyProgram {
   pid_t pid_ = -1;
   int master_ = -1;
   std::string recent_;
+  long total_ = 0;
   double lastOutput_ = 0;
   bool exited_ = false;
   int status_ = 0;
@@ -219,7 +226,7 @@ void MeasureKeyToLine(const std::string& path, const std::string& startDir, benc
   const char* what = "key to byte on the line, 4800 baud (median)";
   LineEnd line;
   PtyProgram program;
-  if (!line.Open() || !program.Start(path, startDir, "--com1=" + line.path())) {
+  if (!line.Open() || !program.Start(path, startDir, {"--com1=" + line.path()})) {
     goals.Failed(what);
     return;
   }
@@ -263,6 +270,117 @@ void MeasureKeyToLine(const std::string& path, const std::string& startDir, benc
   goals.AtMost(what, latencies[latencies.size() / 2], 0.6, "ms");
 }
 
+std::string FindOnPath(const std::string& name) {
+  const char* path = getenv("PATH");
+  std::istringstream dirs(path ? path : "");
+  std::string dir;
+  while (std::getline(dirs, dir, ':')) {
+    const std::string candidate = dir + "/" + name;
+    if (!dir.empty() && access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return "";
+}
+
+struct TerminalFigures {
+  bool measured = false;
+  double cpuPercent = 0;
+  double wakeUpsPerSecond = 0;
+  double bytesPerLine = 0;
+};
+
+// A serial terminal program on a pseudo-terminal line: idle for five seconds (CPU, wake-ups),
+// then forty 64-byte board lines arriving at 960 B/s (the bytes it writes to its terminal).
+TerminalFigures MeasureTerminal(const std::string& path, const std::vector<std::string>& args,
+                                const std::string& startDir, bool isVekmon) {
+  LineEnd line;
+  PtyProgram program;
+  TerminalFigures figures;
+  std::vector<std::string> all = args;
+  if (!line.Open()) return figures;
+  for (std::string& arg : all) {
+    if (const size_t at = arg.find("LINE"); at != std::string::npos)
+      arg.replace(at, 4, line.path());
+  }
+  if (!program.Start(path, startDir, all)) return figures;
+  auto serve = [&](double seconds) {
+    program.Pump(seconds, [&] {
+      line.Answer();
+      return false;
+    });
+  };
+  serve(1.5);
+  if (isVekmon) program.Send("\r");
+  serve(3.0);
+  if (program.exited()) return figures;
+  const double cpuBefore = CpuSeconds(program.pid());
+  const double switchesBefore = ContextSwitches(program.pid());
+  const double wallBefore = MonotonicSeconds();
+  serve(5.0);
+  const double wall = MonotonicSeconds() - wallBefore;
+  figures.cpuPercent = 100.0 * (CpuSeconds(program.pid()) - cpuBefore) / wall;
+  figures.wakeUpsPerSecond = (ContextSwitches(program.pid()) - switchesBefore) / wall;
+
+  constexpr int kLines = 40;
+  const long before = program.total();
+  const double start = MonotonicSeconds();
+  int sent = 0;
+  for (int n = 0; n < kLines; ++n) {
+    char text[80];
+    int length = std::snprintf(text, sizeof text, "%04X ", 0x100 + 16 * n);
+    for (int i = 0; i < 16; ++i)
+      length +=
+          std::snprintf(text + length, sizeof text - length, " %02X", (n * 7 + i * 13) & 0xFF);
+    std::snprintf(text + length, sizeof text - length, "  %-20s", ">..<");
+    const std::string board = std::string(text, 62) + "\r\n";
+    for (char ch : board) {
+      // A terminal that stopped reading its line (its input full) ends the measurement.
+      if (write(line.fd(), &ch, 1) < 0) return figures;
+      ++sent;
+      serve(start + sent / 960.0 - MonotonicSeconds());
+    }
+  }
+  serve(0.5);
+  figures.bytesPerLine = static_cast<double>(program.total() - before) / kLines;
+  figures.measured = !program.exited();
+  return figures;
+}
+
+// vekmon beside the general serial terminals, each on identical pseudo-terminal lines and fed
+// the same bytes; skipped when none is installed.
+void CompareWithPeers(const std::string& path, const std::string& startDir, bench::Goals& goals) {
+  struct Peer {
+    const char* name;
+    std::vector<std::string> args;
+  };
+  const Peer peers[] = {{"picocom", {"-q", "-b", "4800", "LINE"}}, {"tio", {"-b", "4800", "LINE"}}};
+  std::vector<std::pair<std::string, TerminalFigures>> measured;
+  for (const Peer& peer : peers) {
+    const std::string found = FindOnPath(peer.name);
+    if (found.empty()) {
+      std::printf("  %s is not installed: no side-by-side figures for it\n", peer.name);
+      continue;
+    }
+    measured.emplace_back(peer.name, MeasureTerminal(found, peer.args, startDir, false));
+  }
+  if (measured.empty()) return;
+  const TerminalFigures ours = MeasureTerminal(path, {"--com1=LINE"}, startDir, true);
+  if (!ours.measured) return goals.Failed("vekmon beside the serial terminals");
+  goals.Info("vekmon idle CPU", ours.cpuPercent, "% of a core");
+  goals.Info("vekmon idle wake-ups", ours.wakeUpsPerSecond, "per second");
+  goals.Info("vekmon terminal bytes per 64-byte line at 960 B/s", ours.bytesPerLine, "bytes");
+  for (const auto& [name, theirs] : measured) {
+    if (!theirs.measured) {
+      std::printf("  %s did not run on the line\n", name.c_str());
+      continue;
+    }
+    std::printf(
+        "  %s: idle CPU %.4f %%, %.2f wake-ups/s, %.1f terminal bytes per line; vekmon's "
+        "bytes per line %.2f x its\n",
+        name.c_str(), theirs.cpuPercent, theirs.wakeUpsPerSecond, theirs.bytesPerLine,
+        theirs.bytesPerLine > 0 ? ours.bytesPerLine / theirs.bytesPerLine : 0.0);
+  }
+}
+
 int Measure(const std::string& path, const std::string& startDir) {
   PtyProgram program;
   if (!program.Start(path, startDir)) {
@@ -304,6 +422,7 @@ int Measure(const std::string& path, const std::string& startDir) {
   std::printf("  ended by F10 with exit status %d\n",
               WIFEXITED(program.status()) ? WEXITSTATUS(program.status()) : -1);
   MeasureKeyToLine(path, startDir, goals);
+  CompareWithPeers(path, startDir, goals);
   return goals.Status();
 }
 
