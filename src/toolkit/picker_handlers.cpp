@@ -19,6 +19,12 @@ bool IsEnter(uint16_t key) {
   return key == KeyEnter || key == KeyPadEnter;
 }
 
+// A press that has been acted on; left standing, LOAD's next run would take it for another
+// click on whatever entry is current then.
+void SpendPress(Toolkit& tk) {
+  tk.mouse.leftDown = 0;
+}
+
 void ShowFocused(Toolkit& tk, Button& button, int16_t focused) {
   button.focused = focused;
   ButtonProc(tk, MsgDraw, button);
@@ -35,13 +41,12 @@ int16_t UnlessReadFailed(Toolkit& tk, int16_t action) {
 // stays; on CANCEL the dialog manager moves it there.
 int16_t PressWhileReadFailed(Toolkit& tk, DialogState& state) {
   FilePicker& fp = tk.picker;
-  if (ListViewProc(tk, MsgHitTest, fp.names) == ResHit) {
-    state.event = 0;
-    RefuseWithBeep(tk);
-  }
+  const bool onList = ListViewProc(tk, MsgHitTest, fp.names) == ResHit;
   const bool onLoad = ButtonProc(tk, MsgHitTest, fp.load) == ResHit;
-  if (onLoad) {
+  if (onList || onLoad) {
     state.event = 0;
+    // One beep for one press: the refused press is spent, not met again by the next run.
+    SpendPress(tk);
     RefuseWithBeep(tk);
   }
   return onLoad ? ResHit : ResMouseAway;
@@ -132,6 +137,7 @@ int16_t LoadHandler(Toolkit& tk, DialogState& state) {
     case kEventMouseAway:
       return ResMouseAway;
     case kEventClicked:
+      SpendPress(tk);
       return ChooseEntry(tk, state);
     default:
       return ActStay;

@@ -317,15 +317,16 @@ TEST(FilePicker, WhileTheReadHasFailedOnlyCancelTakesAPress) {
   ASSERT_EQ(MouseInit(f.tk, 1), 1);
   f.SetPath("C:\\NOWHERE\\*.*");
   f.script.WaitForText("Path not found").Key(KeyEnter);
-  f.Press(kEntryCol + 2, kFirstEntryRow + 1);
+  // Held for longer than a beep: still one beep for one press.
+  f.Press(kEntryCol + 2, kFirstEntryRow + 1, 300 * kMillisecond);
   f.Check("the list refused", [&] {
     EXPECT_EQ(f.Focus(), kPickerPathLine);
-    EXPECT_GE(f.Beeps(), 1u);
+    EXPECT_EQ(f.Beeps(), 1u);
   });
-  f.Press(kLoadCol, kButtonRow);
+  f.Press(kLoadCol, kButtonRow, 300 * kMillisecond);
   f.Check("LOAD refused", [&] {
     EXPECT_EQ(f.Focus(), kPickerPathLine);
-    EXPECT_GE(f.Beeps(), 2u);
+    EXPECT_EQ(f.Beeps(), 2u);
   });
   // The focus goes to CANCEL, whose run sees the same press: the picker closes.
   f.Press(kCancelCol, kButtonRow);
@@ -416,6 +417,28 @@ TEST(FilePicker, ADirectoryCutShortSaysSoUntilTheNextFullRead) {
   });
   f.script.Key(KeyEsc);
   ASSERT_TRUE(f.Run());
+}
+
+// One press on LOAD enters the directory once, however long the button is held: the new
+// list's first entry (a file) is not chosen by the same press.
+TEST(FilePicker, OnePressOnLoadActsOnce) {
+  PickerFixture f;
+  ASSERT_EQ(MouseInit(f.tk, 1), 1);
+  f.SetPath("C:\\WORK\\*.*");
+  f.script.Pause(100 * kMillisecond).Key(KeyTab).Key(KeyEnd).Key(KeyTab);
+  f.Check("on LOAD with SRC current", [&] {
+    EXPECT_EQ(f.Focus(), kPickerLoad);
+    EXPECT_STREQ(f.CurrentEntry(), "<SRC");
+  });
+  f.Press(kLoadCol, kButtonRow, 300 * kMillisecond);
+  f.Check("in SRC, still open", [&] {
+    f.ExpectPathBytes("C:\\WORK\\SRC\\*.*");
+    EXPECT_EQ(f.Focus(), kPickerLoad);
+  });
+  f.Press(kLoadCol, kButtonRow);
+  ASSERT_TRUE(f.Run());
+  EXPECT_EQ(f.result, 0) << "the second press chooses the first file";
+  f.ExpectPathBytes("C:\\WORK\\SRC\\X.COM");
 }
 
 TEST(FilePicker, ADoubleClickOnAFileChoosesIt) {
