@@ -43,27 +43,35 @@ const int kPlaces[][2] = {{6, 10}, {8, 4}, {9, 20}, {12, 60}, {13, 77}, {13, 2},
 
 struct LimitReached {};
 
-// Built once for the whole run: the tree the picker walks.
-const std::string& Tree() {
-  static const std::string root = [] {
+// Built once for the whole run, and removed when the fuzzer exits: the tree the picker walks.
+struct TreeDir {
+  std::string path;
+  TreeDir() {
     char pattern[] = "/tmp/vek-picker-fuzz-XXXXXX";
-    const std::string dir = mkdtemp(pattern);
-    auto write = [&](const std::string& name) {
-      std::filesystem::create_directories(std::filesystem::path(dir + "/" + name).parent_path());
-      std::ofstream(dir + "/" + name) << name;
-    };
-    write("A.COM");
-    write("B.TXT");
-    write("a long host name.bin");
-    write("SRC/X.COM");
+    path = mkdtemp(pattern);
+    Write("A.COM");
+    Write("B.TXT");
+    Write("a long host name.bin");
+    Write("SRC/X.COM");
     std::string deep = "SRC/";
     for (int i = 0; i < 16; ++i)
       deep += "ABCDEFGH/";
-    write(deep + "LONGNAME.TXT");
-    std::filesystem::create_directories(dir + "/" + deep + "ABCDEFGH.IJ");
-    return dir;
-  }();
-  return root;
+    Write(deep + "LONGNAME.TXT");
+    std::filesystem::create_directories(path + "/" + deep + "ABCDEFGH.IJ");
+  }
+  ~TreeDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+  void Write(const std::string& name) const {
+    std::filesystem::create_directories(std::filesystem::path(path + "/" + name).parent_path());
+    std::ofstream(path + "/" + name) << name;
+  }
+};
+
+const std::string& Tree() {
+  static const TreeDir tree;
+  return tree.path;
 }
 
 const char* const kStarts[] = {"",
