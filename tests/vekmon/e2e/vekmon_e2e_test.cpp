@@ -504,6 +504,9 @@ TEST_P(Ser2netE2eTest, SavesLoadsAndReconnectsThroughSer2net) {
 
 const Ser2netMode kSer2netModes[] = {
     {"Telnet", "telnet", ""},
+    // The rate and the modem lines travel with the protocol; the pty has no modem lines, so
+    // the port reads them as active.
+    {"Rfc2217", "telnet(rfc2217)", ",no-modem-lines"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Modes, Ser2netE2eTest, ::testing::ValuesIn(kSer2netModes),
