@@ -82,7 +82,7 @@ class Parser {
       }
       return AddDrive(args[at + 1]) ? 2 : 0;
     }
-    result_.error = arg + ": unknown option (see --help)";
+    result_.error = arg + ": unknown option";  // the program adds its "Try --help" line
     return 0;
   }
 

@@ -57,8 +57,8 @@ TEST(HostOptions, Errors) {
     std::vector<std::string> args;
     std::string error;
   } cases[] = {
-      {{"--colour=red"}, "--colour=red: unknown option (see --help)"},
-      {{"--com5=board"}, "--com5=board: unknown option (see --help)"},
+      {{"--colour=red"}, "--colour=red: unknown option"},
+      {{"--com5=board"}, "--com5=board: unknown option"},
       {{"--com1=rfc2217://host"}, "rfc2217://host: expected rfc2217://host:port"},
       {{"--com1=rfc2217://host:99999"}, "rfc2217://host:99999: expected rfc2217://host:port"},
       {{"--com2="}, "empty COM setting: expected a device, rfc2217://host:port, board or none"},
