@@ -31,6 +31,30 @@ function(vek_test_suite name dir)
                SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
 endfunction()
 
+# The include-direction check of `layers` (folders of root/prefix, or of root when prefix is
+# empty): the target `target` runs it, and reruns it whenever a file of those folders changes.
+function(vek_include_check target root prefix layers)
+  set(watched)
+  foreach(layer IN LISTS layers)
+    if(prefix)
+      set(dir "${root}/${prefix}/${layer}")
+    else()
+      set(dir "${root}/${layer}")
+    endif()
+    file(GLOB files CONFIGURE_DEPENDS "${dir}/*.h" "${dir}/*.cpp")
+    list(APPEND watched ${files})
+  endforeach()
+  set(stamp "${CMAKE_CURRENT_BINARY_DIR}/${target}.stamp")
+  string(REPLACE ";" "," layer_list "${layers}")
+  add_custom_command(OUTPUT "${stamp}"
+    COMMAND "${CMAKE_COMMAND}" "-DROOT=${root}" "-DPREFIX=${prefix}" "-DLAYERS=${layer_list}"
+            "-DSTAMP=${stamp}" -P "${VEK_LAYER_CHECK}"
+    DEPENDS ${watched} "${VEK_LAYER_CHECK}"
+    COMMENT "Checking that the folders include one way: ${layer_list}"
+    VERBATIM)
+  add_custom_target(${target} DEPENDS "${stamp}")
+endfunction()
+
 # Folders of one program that run one way: `layers` from the highest to the lowest, each a
 # folder under ${CMAKE_CURRENT_SOURCE_DIR}/${prefix} with its own library ${prefix}_<folder>
 # (made with vek_module). A file may include its own folder and the folders listed after it;
@@ -38,47 +62,19 @@ endfunction()
 # include. The check runs before any of the libraries compiles and again whenever a file of
 # the folders changes.
 function(vek_layers prefix)
-  set(layers ${ARGN})
-  set(root "${CMAKE_CURRENT_SOURCE_DIR}")
-  set(watched)
-  foreach(layer IN LISTS layers)
-    file(GLOB files CONFIGURE_DEPENDS "${root}/${prefix}/${layer}/*.h" "${root}/${prefix}/${layer}/*.cpp")
-    list(APPEND watched ${files})
-  endforeach()
-  set(stamp "${CMAKE_CURRENT_BINARY_DIR}/${prefix}_layers.stamp")
-  string(REPLACE ";" "," layer_list "${layers}")
-  add_custom_command(OUTPUT "${stamp}"
-    COMMAND "${CMAKE_COMMAND}" "-DROOT=${root}" "-DPREFIX=${prefix}" "-DLAYERS=${layer_list}"
-            "-DSTAMP=${stamp}" -P "${VEK_LAYER_CHECK}"
-    DEPENDS ${watched} "${VEK_LAYER_CHECK}"
-    COMMENT "Checking that ${prefix}'s folders include one way: ${layer_list}"
-    VERBATIM)
-  add_custom_target(${prefix}_layers DEPENDS "${stamp}")
-  foreach(layer IN LISTS layers)
+  vek_include_check(${prefix}_layers "${CMAKE_CURRENT_SOURCE_DIR}" ${prefix} "${ARGN}")
+  foreach(layer IN LISTS ARGN)
     if(TARGET ${prefix}_${layer})
       add_dependencies(${prefix}_${layer} ${prefix}_layers)
     endif()
   endforeach()
 endfunction()
+
 # The same one-way rule for folders directly under src/ (highest first, after FOLDERS), checked
 # before each library after LIBS builds; `name` names the check.
 function(vek_folder_layers name)
   cmake_parse_arguments(arg "" "" "FOLDERS;LIBS" ${ARGN})
-  set(root "${CMAKE_CURRENT_SOURCE_DIR}")
-  set(watched)
-  foreach(folder IN LISTS arg_FOLDERS)
-    file(GLOB files CONFIGURE_DEPENDS "${root}/${folder}/*.h" "${root}/${folder}/*.cpp")
-    list(APPEND watched ${files})
-  endforeach()
-  set(stamp "${CMAKE_CURRENT_BINARY_DIR}/${name}_folders.stamp")
-  string(REPLACE ";" "," folder_list "${arg_FOLDERS}")
-  add_custom_command(OUTPUT "${stamp}"
-    COMMAND "${CMAKE_COMMAND}" "-DROOT=${root}" "-DPREFIX=" "-DLAYERS=${folder_list}"
-            "-DSTAMP=${stamp}" -P "${VEK_LAYER_CHECK}"
-    DEPENDS ${watched} "${VEK_LAYER_CHECK}"
-    COMMENT "Checking that ${name}'s folders include one way: ${folder_list}"
-    VERBATIM)
-  add_custom_target(${name}_folders DEPENDS "${stamp}")
+  vek_include_check(${name}_folders "${CMAKE_CURRENT_SOURCE_DIR}" "" "${arg_FOLDERS}")
   foreach(lib IN LISTS arg_LIBS)
     add_dependencies(${lib} ${name}_folders)
   endforeach()
