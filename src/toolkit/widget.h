@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "pc/key_words.h"
+
 namespace toolkit {
 
 // Messages every kind answers (0, 1, 3, 15, 100) and the kind-specific ones.
@@ -43,28 +45,29 @@ constexpr int16_t ResMarked = 17;
 constexpr int16_t ResNothingToDelete = 18;
 constexpr int16_t ResNoItems = -2;
 
-// Key words. The cursor-pad keys also come with a low byte of 0xE0 (the grey keys).
-constexpr uint16_t KeyEsc = 0x011B;
-constexpr uint16_t KeyBackspace = 0x0E08;
-constexpr uint16_t KeyTab = 0x0F09;
-constexpr uint16_t KeyShiftTab = 0x0F00;
-constexpr uint16_t KeyEnter = 0x1C0D;
-constexpr uint16_t KeyPadEnter = 0xE00D;
-constexpr uint16_t KeySpace = 0x3920;
-constexpr uint16_t KeyCtrlLeft = 0x7300;
-constexpr uint16_t KeyCtrlRight = 0x7400;
-constexpr uint16_t KeyCtrlEnd = 0x7500;
-constexpr uint16_t KeyCtrlHome = 0x7700;
-constexpr uint16_t KeyHome = 0x4700;
-constexpr uint16_t KeyUp = 0x4800;
-constexpr uint16_t KeyPgUp = 0x4900;
-constexpr uint16_t KeyLeft = 0x4B00;
-constexpr uint16_t KeyRight = 0x4D00;
-constexpr uint16_t KeyEnd = 0x4F00;
-constexpr uint16_t KeyDown = 0x5000;
-constexpr uint16_t KeyPgDn = 0x5100;
-constexpr uint16_t KeyIns = 0x5200;
-constexpr uint16_t KeyDel = 0x5300;
+// Key words, by the protocol's names for the PC's own. The cursor-pad keys also come with a
+// low byte of 0xE0 (the grey keys).
+constexpr uint16_t KeyEsc = pc::keys::kEsc;
+constexpr uint16_t KeyBackspace = pc::keys::kBackspace;
+constexpr uint16_t KeyTab = pc::keys::kTab;
+constexpr uint16_t KeyShiftTab = pc::keys::kShiftTab;
+constexpr uint16_t KeyEnter = pc::keys::kEnter;
+constexpr uint16_t KeyPadEnter = pc::keys::kKeypadEnter;
+constexpr uint16_t KeySpace = pc::keys::kSpace;
+constexpr uint16_t KeyCtrlLeft = pc::keys::kCtrlLeft;
+constexpr uint16_t KeyCtrlRight = pc::keys::kCtrlRight;
+constexpr uint16_t KeyCtrlEnd = pc::keys::kCtrlEnd;
+constexpr uint16_t KeyCtrlHome = pc::keys::kCtrlHome;
+constexpr uint16_t KeyHome = pc::keys::kHome;
+constexpr uint16_t KeyUp = pc::keys::kUp;
+constexpr uint16_t KeyPgUp = pc::keys::kPageUp;
+constexpr uint16_t KeyLeft = pc::keys::kLeft;
+constexpr uint16_t KeyRight = pc::keys::kRight;
+constexpr uint16_t KeyEnd = pc::keys::kEnd;
+constexpr uint16_t KeyDown = pc::keys::kDown;
+constexpr uint16_t KeyPgDn = pc::keys::kPageDown;
+constexpr uint16_t KeyIns = pc::keys::kInsert;
+constexpr uint16_t KeyDel = pc::keys::kDelete;
 
 // The grey form of a cursor-pad key word.
 constexpr uint16_t GreyKey(uint16_t key) {
