@@ -636,9 +636,13 @@ INSTANTIATE_TEST_SUITE_P(Languages, VekmonScreensTest, ::testing::ValuesIn(kLang
 bool SleepRuns(int seconds) {
   const std::string wanted = "sleep" + std::string(1, '\0') + std::to_string(seconds);
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    std::ifstream in(entry.path() / "cmdline");
-    const std::string cmdline((std::istreambuf_iterator<char>(in)), {});
-    if (cmdline.rfind(wanted, 0) == 0) return true;
+    // A process may end between the open and the read (ESRCH): it runs no sleep then.
+    try {
+      std::ifstream in(entry.path() / "cmdline");
+      const std::string cmdline((std::istreambuf_iterator<char>(in)), {});
+      if (cmdline.rfind(wanted, 0) == 0) return true;
+    } catch (const std::ios_base::failure&) {
+    }
   }
   return false;
 }
