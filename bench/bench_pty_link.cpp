@@ -25,20 +25,23 @@ namespace {
 constexpr uint32_t kBaud = 115200;
 constexpr double kLineRate = kBaud / 10.0;  // bytes per second, 8N1
 
-// Writes `total` bytes, never ahead of what the line could have carried since the start.
+// Writes `total` bytes in steps of one millisecond on an absolute timeline, each step what
+// the line carried since the last: the pace of a board sending without pause through an
+// adapter that hands on what it received every millisecond.
 void WriteAtLineRate(int master, size_t total) {
   std::vector<uint8_t> block(4096, 0x55);
   const auto start = std::chrono::steady_clock::now();
+  auto step = start;
   for (size_t sent = 0; sent < total;) {
-    const double elapsed =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    step += std::chrono::milliseconds(1);
+    std::this_thread::sleep_until(step);
+    const double elapsed = std::chrono::duration<double>(step - start).count();
     const size_t due = std::min(total, static_cast<size_t>(elapsed * kLineRate));
-    if (due <= sent) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      continue;
+    while (sent < due) {
+      const ssize_t n = write(master, block.data(), std::min(block.size(), due - sent));
+      if (n <= 0) break;
+      sent += static_cast<size_t>(n);
     }
-    const ssize_t n = write(master, block.data(), std::min(block.size(), due - sent));
-    if (n > 0) sent += static_cast<size_t>(n);
   }
 }
 

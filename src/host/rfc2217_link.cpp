@@ -207,6 +207,8 @@ void Rfc2217Link::Receive() {
       Handle(command);
     }
     received_.Append(std::span<const uint8_t>(parsed_.data).subspan(done));
+    // A short read took all there was: the next poll() tells of more, and of a hangup.
+    if (static_cast<size_t>(got) < sizeof buffer) break;
   }
   received_.Deliver(port_);
   // Answers to the server's requests go out now, not at the next idle point.

@@ -134,6 +134,8 @@ void SerialDeviceLink::ReadAvailable() {
     const ssize_t got = read(fd_, buffer, sizeof buffer);
     if (got > 0) {
       received_.Append(std::span<const uint8_t>(buffer, static_cast<size_t>(got)));
+      // A short read took all there was: the next poll() tells of more, and of a hangup.
+      if (static_cast<size_t>(got) < sizeof buffer) break;
       continue;
     }
     if (got < 0 && errno == EINTR) continue;

@@ -136,8 +136,9 @@ std::optional<Nanos> Machine::TickWakeTime() const {
   return pit_.Channel0PulseTime(ticks);
 }
 
-std::optional<Nanos> Machine::WakeTime() const {
-  const std::optional<Nanos> event = scheduler_.NextDeadline();
+std::optional<Nanos> Machine::WakeTime(bool withSlack) const {
+  const std::optional<Nanos> event =
+      withSlack ? scheduler_.NextDeadlineWithSlack() : scheduler_.NextDeadline();
   const std::optional<Nanos> tick = TickWakeTime();
   if (event && tick) return std::min(*event, *tick);
   return event ? event : tick;
@@ -243,7 +244,7 @@ void Machine::Sleep(Nanos duration, Where where) {
 
 void Machine::IdleVirtual(const Where& where) {
   if (screen_) screen_->Show(View());
-  const std::optional<Nanos> next = WakeTime();
+  const std::optional<Nanos> next = WakeTime(false);
   if (timeLimit_ && (!next || *next > *timeLimit_)) {
     ++wakeUps_;
     RunEventsUntil(*timeLimit_);
@@ -265,7 +266,7 @@ void Machine::IdleVirtual(const Where& where) {
 void Machine::IdleReal() {
   pollLoop_.BeforeWait();
   if (screen_) screen_->Show(View());
-  const std::vector<PollLoop::Ready> ready = pollLoop_.Poll(WakeTime());
+  const std::vector<PollLoop::Ready> ready = pollLoop_.Poll(WakeTime(true));
   ++wakeUps_;
   // One clock read a wake-up: the events that fell due run first, each at its own time, then
   // what the descriptors brought arrives at the time of the wake-up.

@@ -141,8 +141,9 @@ class Machine {
   void IdleVirtual(const Where& where);
   void IdleReal();
   // The earliest time a waiting machine must wake: the next event that is not lazy or the
-  // tick the program needs.
-  std::optional<Nanos> WakeTime() const;
+  // tick the program needs. On the real clock an event's slack may be added: it then runs
+  // late but at its own time, with whatever woke the machine first.
+  std::optional<Nanos> WakeTime(bool withSlack) const;
   std::optional<Nanos> TickWakeTime() const;
   // Runs the events due by `until` one instant at a time, delivering the interrupts each
   // raised before the next, so ticks that fell due while asleep all reach their handler.

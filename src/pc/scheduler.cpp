@@ -2,33 +2,46 @@
 
 namespace pc {
 
-EventId Scheduler::Schedule(Nanos when, Action action) {
-  return Add(when, std::move(action), false);
+EventId Scheduler::Schedule(Nanos when, Action action, Nanos slack) {
+  return Add({when, slack, false}, std::move(action));
 }
 
 EventId Scheduler::ScheduleLazy(Nanos when, Action action) {
-  return Add(when, std::move(action), true);
+  return Add({when, 0, true}, std::move(action));
 }
 
-EventId Scheduler::Add(Nanos when, Action action, bool lazy) {
+EventId Scheduler::Add(Timing timing, Action action) {
   const EventId id = nextId_++;
-  queue_.emplace(Key{when, id}, std::move(action));
-  if (!lazy) eager_.insert(Key{when, id});
-  index_.emplace(id, when);
+  queue_.emplace(Key{timing.when, id}, std::move(action));
+  if (!timing.lazy) {
+    eager_.insert(Key{timing.when, id});
+    slackEnd_.insert(Key{timing.when + timing.slack, id});
+  }
+  index_.emplace(id, timing);
   return id;
+}
+
+void Scheduler::Forget(EventId id, const Timing& timing) {
+  eager_.erase(Key{timing.when, id});
+  slackEnd_.erase(Key{timing.when + timing.slack, id});
 }
 
 void Scheduler::Cancel(EventId id) {
   auto it = index_.find(id);
   if (it == index_.end()) return;
-  queue_.erase(Key{it->second, id});
-  eager_.erase(Key{it->second, id});
+  queue_.erase(Key{it->second.when, id});
+  Forget(id, it->second);
   index_.erase(it);
 }
 
 std::optional<Nanos> Scheduler::NextDeadline() const {
   if (eager_.empty()) return std::nullopt;
   return eager_.begin()->first;
+}
+
+std::optional<Nanos> Scheduler::NextDeadlineWithSlack() const {
+  if (slackEnd_.empty()) return std::nullopt;
+  return slackEnd_.begin()->first;
 }
 
 std::optional<Nanos> Scheduler::NextEvent() const {
@@ -40,8 +53,10 @@ int Scheduler::RunDue(Nanos now) {
   int ran = 0;
   while (!queue_.empty() && queue_.begin()->first.first <= now) {
     auto node = queue_.extract(queue_.begin());
-    index_.erase(node.key().second);
-    eager_.erase(node.key());
+    const EventId id = node.key().second;
+    auto it = index_.find(id);
+    Forget(id, it->second);
+    index_.erase(it);
     node.mapped()();
     ++ran;
   }

@@ -2,6 +2,8 @@
 // scheduled. Devices (PIT, UART, board, scripted input) schedule; the machine runs what is due.
 // A lazy event runs in its place among the others but never sets a wake-up on its own: the
 // timer's periods are lazy, so a tick that changes nothing visible does not wake the host.
+// An event with slack runs at its own time too, but a machine waiting on the real clock may
+// wake for it up to the slack later, so it shares the wake-up of what comes meanwhile.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +24,7 @@ class Scheduler {
  public:
   using Action = std::function<void()>;
 
-  EventId Schedule(Nanos when, Action action);
+  EventId Schedule(Nanos when, Action action, Nanos slack = 0);
   EventId ScheduleLazy(Nanos when, Action action);
   // Cancelling an event that already ran or was cancelled does nothing.
   void Cancel(EventId id);
@@ -30,6 +32,8 @@ class Scheduler {
 
   // The earliest event that is not lazy: the time a waiting machine must wake.
   std::optional<Nanos> NextDeadline() const;
+  // The same with each event's slack added: the latest a wait on the real clock may end.
+  std::optional<Nanos> NextDeadlineWithSlack() const;
   // The earliest event of any kind.
   std::optional<Nanos> NextEvent() const;
   // Runs every event due at or before `now`, including those that due events schedule for a
@@ -39,11 +43,18 @@ class Scheduler {
 
  private:
   using Key = std::pair<Nanos, EventId>;  // ids grow, so they break ties in scheduling order
-  EventId Add(Nanos when, Action action, bool lazy);
+  struct Timing {
+    Nanos when;
+    Nanos slack;
+    bool lazy;
+  };
+  EventId Add(Timing timing, Action action);
+  void Forget(EventId id, const Timing& timing);
 
   std::map<Key, Action> queue_;
-  std::set<Key> eager_;  // the keys of the events that are not lazy
-  std::map<EventId, Nanos> index_;
+  std::set<Key> eager_;     // the keys of the events that are not lazy
+  std::set<Key> slackEnd_;  // the same events keyed by their time plus their slack
+  std::map<EventId, Timing> index_;
   EventId nextId_ = 1;
 };
 

@@ -22,6 +22,7 @@ constexpr uint8_t kIirData = 0x04;
 constexpr uint8_t kIirLine = 0x06;
 constexpr uint8_t kIirTimeout = 0x0C;
 constexpr uint8_t kIirFifoBits = 0xC0;
+constexpr Nanos kTimeoutSlack = kMillisecond;
 
 // The frame the line control register sets; the parity's kind does not change its length.
 LineFormat FrameOf(uint8_t lcr) {
@@ -322,16 +323,22 @@ bool Uart16550::AcceptByte(uint8_t byte) {
 }
 
 // The time-out indication comes when the FIFO holds data and nothing entered or left it for
-// four character times.
+// four character times. On the real clock its wake-up may come up to a millisecond late,
+// with the next bytes a host serial driver hands on: while a stream flows, the tail below
+// the trigger level then costs no wake-up of its own, and a millisecond is far below what
+// anyone sees of the bytes.
 void Uart16550::RestartTimeout() {
   scheduler_.Cancel(timeoutEvent_);
   timeoutEvent_ = kNoEvent;
   if (!FifoEnabled() || rx_.empty()) return;
-  timeoutEvent_ = scheduler_.Schedule(clock_.Now() + 4 * CharacterTime(), [this] {
-    timeoutEvent_ = kNoEvent;
-    timeoutPending_ = true;
-    UpdateInterrupt();
-  });
+  timeoutEvent_ = scheduler_.Schedule(
+      clock_.Now() + 4 * CharacterTime(),
+      [this] {
+        timeoutEvent_ = kNoEvent;
+        timeoutPending_ = true;
+        UpdateInterrupt();
+      },
+      kTimeoutSlack);
 }
 
 void Uart16550::ClearRxFifo() {

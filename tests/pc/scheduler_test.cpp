@@ -53,5 +53,25 @@ TEST(Scheduler, LazyEventsRunInOrderButSetNoDeadline) {
   EXPECT_EQ(s.NextEvent(), std::nullopt);
 }
 
+TEST(Scheduler, SlackMovesOnlyTheLatestWakeAndCancellingForgetsIt) {
+  Scheduler s;
+  std::vector<int> order;
+  s.Schedule(
+      10, [&] { order.push_back(1); }, 100);
+  const EventId cancelled = s.Schedule(
+      12, [&] { order.push_back(99); }, 1);
+  EXPECT_EQ(s.NextDeadline(), 10);
+  EXPECT_EQ(s.NextDeadlineWithSlack(), 13);
+  s.Cancel(cancelled);
+  EXPECT_EQ(s.NextDeadlineWithSlack(), 110);
+  s.Schedule(50, [&] { order.push_back(2); });
+  EXPECT_EQ(s.NextDeadlineWithSlack(), 50);
+  // Woken late, both run in their own order.
+  s.RunDue(120);
+  EXPECT_EQ(order, (std::vector<int>{1, 2}));
+  EXPECT_EQ(s.NextDeadline(), std::nullopt);
+  EXPECT_EQ(s.NextDeadlineWithSlack(), std::nullopt);
+}
+
 }  // namespace
 }  // namespace pc
