@@ -64,6 +64,7 @@ int Board::baud() const {
 }
 
 void Board::ReceiveByte(uint8_t byte) {
+  line_.RefreshPcFormat();
   if (formatKnown_ && !LineMatches(baud(), pcFormat_))
     byte = Resample(byte, static_cast<int>(pcFormat_.baud), baud());
   input_.push_back(byte);

@@ -19,6 +19,11 @@ class BoardLine {
   // holds the byte and offers it again after Board::LineRoom().
   virtual bool DeliverByte(uint8_t byte) = 0;
   virtual void SetBoardOutputs(const BoardOutputs& outputs) = 0;
+  // The board is about to time a character, one it sends or one it received: a line that
+  // learns the PC's line format only by asking its host (a pseudo terminal tells nobody of a
+  // change) asks now and passes it on with Board::SetPcLineFormat. So an idle line asks
+  // nothing and wakes nobody.
+  virtual void RefreshPcFormat() {}
 };
 
 }  // namespace board

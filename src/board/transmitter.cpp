@@ -51,6 +51,7 @@ void Transmitter::LineRoom() {
 
 void Transmitter::Kick() {
   if (event_ != pc::kNoEvent || holding_ || queue_.empty() || !cts_) return;
+  line_.RefreshPcFormat();  // may change baud_ and pc_ through Board::SetPcLineFormat
   const uint8_t byte = queue_.front().first;
   queue_.pop_front();
   const pc::LineFormat frame{.baud = static_cast<uint32_t>(baud_)};

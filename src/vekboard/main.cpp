@@ -74,7 +74,7 @@ struct Runtime {
 std::unique_ptr<HostLine> OpenLine(const Options& options, Runtime& rt, std::string& error) {
   switch (options.where) {
     case Where::kPty: {
-      auto line = std::make_unique<PtyLine>(rt.clock, rt.scheduler, rt.log);
+      auto line = std::make_unique<PtyLine>(rt.clock);
       error = line->error();
       return line;
     }

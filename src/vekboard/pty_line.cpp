@@ -13,12 +13,12 @@ namespace vekboard {
 
 namespace {
 
-constexpr pc::Nanos kFormatWatch = 50 * pc::kMillisecond;
+// While bytes flow the slave's settings are read at most this often.
+constexpr pc::Nanos kFormatReadInterval = pc::kMillisecond;
 
 }  // namespace
 
-PtyLine::PtyLine(pc::Clock& clock, pc::Scheduler& scheduler, const board::EventLog& log)
-    : clock_(clock), scheduler_(scheduler), log_(log) {
+PtyLine::PtyLine(pc::Clock& clock) : clock_(clock) {
   master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
   if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
     error_ = std::string("cannot open a pseudo terminal: ") + std::strerror(errno);
@@ -36,7 +36,6 @@ PtyLine::PtyLine(pc::Clock& clock, pc::Scheduler& scheduler, const board::EventL
 }
 
 PtyLine::~PtyLine() {
-  scheduler_.Cancel(watch_);
   if (slave_ >= 0) close(slave_);
   if (master_ >= 0) close(master_);
 }
@@ -44,14 +43,19 @@ PtyLine::~PtyLine() {
 void PtyLine::Attach(board::Board& board) {
   board_ = &board;
   board.SetPcLines({.dtr = true, .rts = true});
-  WatchFormat();
+  ReadFormat();
 }
 
-// A pty tells nobody when a program changes its settings; the board looks now and then.
-void PtyLine::WatchFormat() {
+// A pty tells nobody when a program changes its settings: the board asks when it times a
+// character, so the rate of the first byte after a change is the new one.
+void PtyLine::RefreshPcFormat() {
+  if (board_ && clock_.Now() - formatReadAt_ >= kFormatReadInterval) ReadFormat();
+}
+
+void PtyLine::ReadFormat() {
+  formatReadAt_ = clock_.Now();
   const std::optional<pc::LineFormat> format = host::ReadLineFormat(slave_);
   if (format && format->baud != 0) board_->SetPcLineFormat(*format);
-  watch_ = scheduler_.Schedule(clock_.Now() + kFormatWatch, [this] { WatchFormat(); });
 }
 
 }  // namespace vekboard

@@ -6,33 +6,32 @@
 #include <string>
 
 #include "descriptor_line.h"
-#include "pc/scheduler.h"
+#include "pc/clock.h"
 
 namespace vekboard {
 
 class PtyLine final : public DescriptorLine {
  public:
   // Opens the pair; an empty error() when it worked.
-  PtyLine(pc::Clock& clock, pc::Scheduler& scheduler, const board::EventLog& log);
+  explicit PtyLine(pc::Clock& clock);
   ~PtyLine() override;
   const std::string& error() const { return error_; }
 
   void Attach(board::Board& board) override;
   std::string Address() const override { return slaveName_; }
   void SetBoardOutputs(const board::BoardOutputs&) override {}
+  void RefreshPcFormat() override;
 
  private:
   int LineFd() const override { return master_; }
-  void WatchFormat();
+  void ReadFormat();
 
   pc::Clock& clock_;
-  pc::Scheduler& scheduler_;
-  const board::EventLog& log_;
   int master_ = -1;
   int slave_ = -1;
   std::string slaveName_;
   std::string error_;
-  pc::EventId watch_ = pc::kNoEvent;
+  pc::Nanos formatReadAt_ = 0;
 };
 
 }  // namespace vekboard

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -87,6 +88,34 @@ TEST(VekboardProgram, TalksOverAPseudoTerminalAndKeepsItOpen) {
   std::string first;
   std::getline(in, first);
   EXPECT_EQ(first, ":1000000000000000000000000000000000000000F0\r");
+}
+
+// The rate a program sets on the slave counts from the very next byte, although the board
+// looks at the slave's settings only when a byte crosses, never on a timer.
+TEST(VekboardProgram, FollowsARateSetOnThePseudoTerminalFromTheNextByte) {
+  const std::string log = ::testing::TempDir() + "vekboard_rate_" + std::to_string(getpid());
+  std::string got;
+  {
+    Vekboard board({"--pty"}, log);
+    const int fd = open(board.address().c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(fd, 0);
+    for (const speed_t speed : {B9600, B4800}) {
+      termios t{};
+      tcgetattr(fd, &t);
+      cfmakeraw(&t);
+      cfsetspeed(&t, speed);
+      tcsetattr(fd, TCSANOW, &t);
+      Write(fd, "\x1b");
+      got.clear();
+      EXPECT_TRUE(ReadUntil(fd, got, "\x07" + kPrompt)) << got;
+    }
+    close(fd);
+    EXPECT_EQ(board.Stop(), 0);
+  }
+  std::ifstream in(log);
+  const std::string events(std::istreambuf_iterator<char>(in), {});
+  EXPECT_NE(events.find("PC line: 4800 8N1"), std::string::npos) << events;
+  std::remove(log.c_str());
 }
 
 // Telnet commands removed, IAC IAC undone: what the line carried.
