@@ -60,8 +60,11 @@ asan-check: build/asan/build.ninja
 	ctest --preset asan
 
 # Every benchmark prints its figures beside their goals; one that misses a goal fails the run
-# (after all have run). Only the programs run, not the build's directories beside them.
+# (after all have run). Only the programs run, not the build's directories beside them. The
+# serial terminals vekmon is measured beside are offered first; without them that bench says
+# so and measures the rest.
 bench: build
+	@scripts/check-deps --bench || echo "(benchmarks without the serial terminals beside vekmon)"
 	@status=0; for b in build/default/bench/*; do \
 	  [ -f "$$b" ] && [ -x "$$b" ] || continue; \
 	  echo "== $$b"; "$$b" || status=1; \

@@ -1,0 +1,495 @@
+// vekmon beside the general serial terminals picocom and tio, each run the same way: on a
+// pseudo terminal of its own (80x25), its serial line a second pseudo terminal whose far end
+// this bench plays as the board, fed the same bytes. Per program: idle CPU and wake-ups at
+// 4800 baud, terminal bytes per 64-byte board line at 960 and 11520 B/s (as xterm and as tmux)
+// and receive CPU per MiB at 115200 baud. Prints the figures side by side, vekmon's ratios to
+// the others, and vekmon's figures beside their goals. A peer that is not installed is left
+// out with a line saying so.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench_goals.h"
+#include "bench_terminal_child.h"
+
+namespace {
+
+using bench::MonotonicSeconds;
+
+constexpr double kIdleSeconds = 10.0;
+constexpr int kWarmUpLines = 30;  // fill the screen first, so every counted line scrolls it
+constexpr double kMiB = 1024.0 * 1024.0;
+constexpr double kNotMeasured = NAN;
+
+// Set by SIGINT or SIGTERM: every wait ends, and the runs end their programs and clean up.
+volatile sig_atomic_t interrupted = 0;
+
+void OnInterrupt(int) {
+  interrupted = 1;
+}
+
+void EndOnInterrupt() {
+  struct sigaction action {};
+  action.sa_handler = OnInterrupt;
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+// A directory of its own for one run of a program, removed with everything in it.
+class TempDir {
+ public:
+  TempDir() {
+    char pattern[] = "/tmp/vek-side-by-side-XXXXXX";
+    if (mkdtemp(pattern)) path_ = pattern;
+  }
+  ~TempDir() {
+    std::error_code error;
+    if (!path_.empty()) std::filesystem::remove_all(path_, error);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// The board's end of the program's serial line. The program opens the slave by name; the
+// bench writes the board's output into the master and answers ESC with BEL, as the board's
+// monitor answers vekmon's start-up. Everything else the program sends is dropped.
+class BoardLine {
+ public:
+  bool Open() {
+    char name[128] = {};
+    if (openpty(&master_, &slave_, name, nullptr, nullptr) != 0) return false;
+    termios raw{};
+    tcgetattr(slave_, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(slave_, TCSANOW, &raw);
+    fcntl(master_, F_SETFL, O_NONBLOCK);
+    device_ = name;
+    return true;
+  }
+  ~BoardLine() {
+    if (master_ >= 0) close(master_);
+    if (slave_ >= 0) close(slave_);
+  }
+  void Answer() {
+    char buffer[512];
+    ssize_t n;
+    while ((n = read(master_, buffer, sizeof buffer)) > 0) {
+      const long escapes = std::count(buffer, buffer + n, '\x1b');
+      const std::string bells(static_cast<size_t>(escapes), '\x07');
+      if (!bells.empty() && write(master_, bells.data(), bells.size()) < 0) return;
+    }
+  }
+  // Returns how many of the bytes the line took (fewer when the program stopped reading).
+  size_t Write(const char* bytes, size_t count) {
+    const ssize_t n = count == 0 ? 0 : write(master_, bytes, count);
+    return n > 0 ? static_cast<size_t>(n) : 0;
+  }
+  const std::string& device() const { return device_; }
+  int fd() const { return master_; }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;  // held open, so the line is up before the program opens it and after
+  std::string device_;
+};
+
+// A program to measure: where it is (empty: not installed), its arguments for a line at a baud
+// rate (it may write its setup into the start directory), and whether it shows a start screen
+// that waits for Enter.
+struct Program {
+  const char* name;
+  std::string path;
+  std::function<std::vector<std::string>(int baud, const std::string& device,
+                                         const std::string& dir)>
+      args;
+  bool startScreen = false;
+};
+
+// The shipped setup with the baud rate set and the CASIN/CASOUT patch off (the bench's board
+// only answers ESC). The setup file is label and value lines in turn.
+std::string SetupFor(const std::string& shipped, int baud) {
+  std::istringstream in(shipped);
+  std::string out;
+  std::string label;
+  for (std::string line; std::getline(in, line);) {
+    if (label.starts_with("Baudrate")) line = std::to_string(baud) + "\r";
+    if (label.find("(CASIN,CASOUT)") != std::string::npos) line = "0\r";
+    out += line + "\n";
+    label = line;
+  }
+  return out;
+}
+
+bool WriteVekmonSetup(const std::string& dir, int baud) {
+  std::ifstream in(std::string(VEK_DATA_DIR) + "/vek.cfg", std::ios::binary);
+  const std::string shipped((std::istreambuf_iterator<char>(in)), {});
+  if (shipped.empty()) return false;
+  std::ofstream(dir + "/vek.cfg", std::ios::binary) << SetupFor(shipped, baud);
+  return true;
+}
+
+std::string FindOnPath(const std::string& name) {
+  std::istringstream dirs(getenv("PATH") ? getenv("PATH") : "");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    const std::string candidate = dir + "/" + name;
+    if (!dir.empty() && access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return "";
+}
+
+std::string VekmonPath() {
+  const char* env = getenv("VEK_BIN_DIR");
+  const std::string path = std::string(env ? env : VEK_BIN_DIR_DEFAULT) + "/vekmon";
+  return access(path.c_str(), X_OK) == 0 ? path : "";
+}
+
+std::vector<Program> Programs() {
+  return {
+      {"vekmon", VekmonPath(),
+       [](int baud, const std::string& device, const std::string& dir) {
+         if (!WriteVekmonSetup(dir, baud)) return std::vector<std::string>{};
+         return std::vector<std::string>{"--com1=" + device};
+       },
+       true},
+      {"picocom", FindOnPath("picocom"),
+       [](int baud, const std::string& device, const std::string&) {
+         return std::vector<std::string>{"-b", std::to_string(baud), "--quiet", device};
+       }},
+      {"tio", FindOnPath("tio"),
+       [](int baud, const std::string& device, const std::string&) {
+         return std::vector<std::string>{"-b", std::to_string(baud), device};
+       }},
+  };
+}
+
+// Board line `n`: a memory dump line of 62 printable characters, different on every line,
+// then CR LF.
+std::string BoardText(int n) {
+  static const char kHex[] = "0123456789ABCDEF";
+  const int address = (0x0100 + 16 * n) & 0xFFFF;
+  std::string text;
+  for (int shift = 12; shift >= 0; shift -= 4)
+    text += kHex[(address >> shift) & 0xF];
+  text += " ";
+  for (int i = 0; i < 16; ++i) {
+    const int byte = (n * 7 + i * 13) & 0xFF;
+    text += {' ', kHex[byte >> 4], kHex[byte & 0xF]};
+  }
+  text.resize(62, '.');
+  return text + "\r\n";
+}
+
+std::string BoardLines(int first, int count) {
+  std::string lines;
+  for (int n = first; n < first + count; ++n)
+    lines += BoardText(n);
+  return lines;
+}
+
+// One program started on its terminal and its line, for one baud rate and terminal type.
+class Run {
+ public:
+  bool Start(const Program& program, int baud, const char* term) {
+    if (dir_.path().empty() || !line_.Open()) return false;
+    bench::ChildSpec spec;
+    spec.argv = program.args(baud, line_.device(), dir_.path());
+    if (spec.argv.empty()) return false;
+    spec.argv.insert(spec.argv.begin(), program.path);
+    spec.dir = dir_.path();
+    spec.env = {{"TERM", term}, {"HOME", dir_.path()}, {"LC_ALL", "C.UTF-8"}};
+    return child_.Start(spec);
+  }
+
+  // Reads the terminal and answers the line until the monotonic time `until`.
+  void WaitUntil(double until) {
+    for (double left; !interrupted && (left = until - MonotonicSeconds()) > 0;) {
+      pollfd fds[2] = {{child_.terminalFd(), POLLIN, 0}, {line_.fd(), POLLIN, 0}};
+      const timespec timeout{static_cast<time_t>(left),
+                             static_cast<long>((left - std::floor(left)) * 1e9)};
+      if (ppoll(fds, 2, &timeout, nullptr) <= 0) continue;
+      if (fds[0].revents & POLLIN) child_.ReadTerminal();
+      if (fds[0].revents & (POLLHUP | POLLERR)) return;  // the program has ended
+      if (fds[1].revents & POLLIN) line_.Answer();
+    }
+  }
+
+  // Waits until the terminal has been quiet for `quiet` seconds, at most `limit` seconds.
+  bool Settle(double quiet, double limit) {
+    const double start = MonotonicSeconds();
+    while (!interrupted && MonotonicSeconds() - start < limit && !child_.Ended()) {
+      const double since = std::max(start, child_.lastOutput());
+      if (MonotonicSeconds() - since >= quiet) return true;
+      WaitUntil(since + quiet);
+    }
+    return false;
+  }
+
+  // From start to the terminal loop: vekmon's start screen waits for Enter, then its start-up
+  // exchanges ESC and BEL with the board and greets.
+  bool Ready(const Program& program) {
+    Settle(0.5, 10.0);
+    if (program.startScreen) {
+      child_.Type("\r");
+      Settle(1.0, 15.0);
+    }
+    return !interrupted && !child_.Ended();
+  }
+
+  // Writes `bytes` into the line at `bytesPerSecond`, in 1 ms steps on an absolute timeline
+  // (each step writes what is due since the start); returns the seconds that took.
+  double Feed(const std::string& bytes, double bytesPerSecond) {
+    const double start = MonotonicSeconds();
+    size_t sent = 0;
+    for (int step = 1; !interrupted && sent < bytes.size() && !child_.Ended(); ++step) {
+      const double at = start + step / 1000.0;
+      const size_t due = std::min(bytes.size(), static_cast<size_t>(bytesPerSecond * (at - start)));
+      if (due > sent) sent += line_.Write(bytes.data() + sent, due - sent);
+      WaitUntil(at);
+    }
+    return MonotonicSeconds() - start;
+  }
+
+  bench::TerminalChild& child() { return child_; }
+  // The program still runs and the bench was not interrupted: what it measured counts.
+  bool Counts() { return !interrupted && !child_.Ended(); }
+
+ private:
+  TempDir dir_;
+  BoardLine line_;  // outlives the program, which holds its slave open
+  bench::TerminalChild child_;
+};
+
+// The rows of the comparison, each a figure of every program.
+enum Row {
+  kIdleCpu,
+  kWakeUps,
+  kBytes960,
+  kBytes960Tmux,
+  kBytes11520,
+  kBytes11520Tmux,
+  kRxCpu,
+  kRxWakeUps,
+};
+constexpr int kRowCount = kRxWakeUps + 1;
+using Figures = std::array<double, kRowCount>;
+
+Figures Unmeasured() {
+  Figures figures;
+  figures.fill(kNotMeasured);
+  return figures;
+}
+
+struct RowInfo {
+  const char* what;
+  const char* unit;
+  double goal;  // vekmon's; 0: printed only
+};
+constexpr RowInfo kRows[kRowCount] = {
+    {"idle CPU at 4800 baud", "% of a core", 0.05},
+    {"idle wake-ups at 4800 baud", "per second", 1.0},
+    {"terminal bytes per 64-byte line, 960 B/s, xterm", "bytes", 96},
+    {"terminal bytes per 64-byte line, 960 B/s, tmux", "bytes", 96},
+    {"terminal bytes per 64-byte line, 11520 B/s, xterm", "bytes", 80},
+    {"terminal bytes per 64-byte line, 11520 B/s, tmux", "bytes", 0},
+    {"receive CPU at 115200 baud", "s per MiB", 3.0},
+    {"receive wake-ups at 115200 baud", "per second", 0},
+};
+
+// Idle at 4800 baud after the start-up has settled: the share of a core and the wake-ups per
+// second over ten seconds.
+void MeasureIdle(const Program& program, Figures& figures) {
+  Run run;
+  if (!run.Start(program, 4800, "xterm-256color") || !run.Ready(program)) return;
+  const pid_t pid = run.child().pid();
+  const bench::ProcessCounters before = bench::ReadProcessCounters(pid);
+  const double start = MonotonicSeconds();
+  run.WaitUntil(start + kIdleSeconds);
+  const bench::ProcessCounters after = bench::ReadProcessCounters(pid);
+  const double wall = MonotonicSeconds() - start;
+  if (!run.Counts()) return;
+  figures[kIdleCpu] = 100.0 * (after.cpuSeconds - before.cpuSeconds) / wall;
+  figures[kWakeUps] = (after.contextSwitches - before.contextSwitches) / wall;
+}
+
+// A stream of board lines at the line rate of `baud`, on a terminal of type `term`; a case of
+// several rounds keeps each program's round of least receive CPU, the one least disturbed by
+// whatever else the machine does.
+struct LineCase {
+  Row row;
+  const char* term;
+  int baud;
+  int lines;
+  int rounds;
+  bool rx;  // the receive CPU and wake-ups are measured on this case too
+};
+constexpr LineCase kLineCases[] = {
+    {kBytes960, "xterm-256color", 9600, 40, 1, false},
+    {kBytes960Tmux, "tmux-256color", 9600, 40, 1, false},
+    {kBytes11520, "xterm-256color", 115200, 1024, 3, true},  // 64 KiB, 5.7 s a round
+    {kBytes11520Tmux, "tmux-256color", 115200, 512, 1, false},
+};
+
+// The screen filled first and settled; then the counted lines, until the terminal is quiet:
+// the terminal bytes per line, and the CPU per MiB received and the wake-ups per second.
+void MeasureLines(const Program& program, const LineCase& c, Figures& figures) {
+  Run run;
+  if (!run.Start(program, c.baud, c.term) || !run.Ready(program)) return;
+  const double rate = c.baud / 10.0;
+  run.Feed(BoardLines(0, kWarmUpLines), rate);
+  run.Settle(0.5, 5.0);
+  const std::string lines = BoardLines(kWarmUpLines, c.lines);
+  const long bytesBefore = run.child().terminalBytes();
+  const bench::ProcessCounters before = bench::ReadProcessCounters(run.child().pid());
+  const double start = MonotonicSeconds();
+  const double seconds = run.Feed(lines, rate);
+  run.Settle(0.3, 10.0);
+  const bench::ProcessCounters after = bench::ReadProcessCounters(run.child().pid());
+  const double wall = MonotonicSeconds() - start;
+  if (!run.Counts()) return;
+  if (seconds > 1.1 * static_cast<double>(lines.size()) / rate)
+    std::printf("  (%s took %.1f s for %.1f s of line)\n", program.name, seconds,
+                static_cast<double>(lines.size()) / rate);
+  figures[c.row] = static_cast<double>(run.child().terminalBytes() - bytesBefore) / c.lines;
+  if (!c.rx) return;
+  figures[kRxCpu] = (after.cpuSeconds - before.cpuSeconds) / (lines.size() / kMiB);
+  figures[kRxWakeUps] = (after.contextSwitches - before.contextSwitches) / wall;
+}
+
+// A round's figures of the case's rows, where they are the first or of less receive CPU.
+void Keep(const LineCase& c, const Figures& round, Figures& kept) {
+  const bool better = !c.rx || std::isnan(kept[kRxCpu]) || round[kRxCpu] < kept[kRxCpu];
+  if (!better || std::isnan(round[c.row])) return;
+  kept[c.row] = round[c.row];
+  if (!c.rx) return;
+  kept[kRxCpu] = round[kRxCpu];
+  kept[kRxWakeUps] = round[kRxWakeUps];
+}
+
+struct Measured {
+  const Program* program;
+  Figures figures;
+};
+
+// Every program through one case before the next, so a change in the machine's load falls on
+// all of them alike.
+void MeasureAll(std::vector<Measured>& all) {
+  std::printf("  idle for %.0f s each\n", kIdleSeconds);
+  std::fflush(stdout);
+  for (Measured& m : all)
+    MeasureIdle(*m.program, m.figures);
+  for (const LineCase& c : kLineCases) {
+    std::printf("  %s%s\n", kRows[c.row].what, c.rx ? ", and receive CPU" : "");
+    std::fflush(stdout);
+    for (int round = 0; round < c.rounds; ++round) {
+      for (Measured& m : all) {
+        if (interrupted) return;
+        Figures figures = Unmeasured();
+        MeasureLines(*m.program, c, figures);
+        Keep(c, figures, m.figures);
+      }
+    }
+  }
+}
+
+// The programs that are there, vekmon first; a line for each one that is not.
+std::vector<Measured> Installed(const std::vector<Program>& programs) {
+  std::vector<Measured> all;
+  for (const Program& program : programs) {
+    if (program.path.empty()) {
+      std::printf("  %s is not installed: it is left out of the side-by-side figures\n",
+                  program.name);
+      continue;
+    }
+    std::printf("  %s: %s\n", program.name, program.path.c_str());
+    all.push_back({&program, Unmeasured()});
+  }
+  return all;
+}
+
+void PrintSideBySide(const std::vector<Measured>& all) {
+  std::printf("\n  %-50s", "side by side");
+  for (const Measured& m : all)
+    std::printf(" %10s", m.program->name);
+  std::printf("\n");
+  for (int row = 0; row < kRowCount; ++row) {
+    std::printf("  %-50s", kRows[row].what);
+    for (const Measured& m : all)
+      std::printf(" %10.4g", m.figures[row]);
+    std::printf("  %s\n", kRows[row].unit);
+  }
+}
+
+void PrintRatios(const std::vector<Measured>& all) {
+  if (all.size() < 2) return;
+  std::printf("\n  %-50s", "vekmon's figure over the other's");
+  for (size_t i = 1; i < all.size(); ++i)
+    std::printf(" %10s", all[i].program->name);
+  std::printf("\n");
+  for (int row = 0; row < kRowCount; ++row) {
+    std::printf("  %-50s", kRows[row].what);
+    for (size_t i = 1; i < all.size(); ++i) {
+      const double theirs = all[i].figures[row];
+      if (theirs > 0) {
+        std::printf(" %9.3gx", all[0].figures[row] / theirs);
+      } else {
+        std::printf(" %10s", theirs == 0 ? "(theirs 0)" : "-");
+      }
+    }
+    std::printf("\n");
+  }
+}
+
+int ReportGoals(const Figures& vekmon) {
+  std::printf("\n  vekmon beside its goals\n");
+  bench::Goals goals;
+  for (int row = 0; row < kRowCount; ++row) {
+    if (std::isnan(vekmon[row])) {
+      goals.Failed(kRows[row].what);
+    } else if (kRows[row].goal > 0) {
+      goals.AtMost(kRows[row].what, vekmon[row], kRows[row].goal, kRows[row].unit);
+    } else {
+      goals.Info(kRows[row].what, vekmon[row], kRows[row].unit);
+    }
+  }
+  return goals.Status();
+}
+
+}  // namespace
+
+int main() {
+  const std::vector<Program> programs = Programs();
+  if (programs.front().path.empty()) {
+    std::printf("vekmon is not built (looked in %s): nothing to measure\n",
+                getenv("VEK_BIN_DIR") ? getenv("VEK_BIN_DIR") : VEK_BIN_DIR_DEFAULT);
+    return 0;
+  }
+  EndOnInterrupt();
+  std::vector<Measured> all = Installed(programs);
+  MeasureAll(all);
+  if (interrupted) {
+    std::printf("interrupted: the programs are ended and their lines closed\n");
+    return 1;
+  }
+  PrintSideBySide(all);
+  PrintRatios(all);
+  return ReportGoals(all.front().figures);
+}
