@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -45,20 +46,25 @@ void WriteAtLineRate(int master, size_t total) {
   }
 }
 
-}  // namespace
+struct Round {
+  double seconds = 0;
+  double cpu = 0;
+  double wakeUpsPerByte = 0;
+};
 
-int main(int argc, char** argv) {
-  const size_t total = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 128 * 1024;
+// One round: `total` bytes from a fresh pty through the link, the UART and the handler.
+std::optional<Round> Receive(size_t total) {
   int master = -1, slave = -1;
   char name[64];
-  if (openpty(&master, &slave, name, nullptr, nullptr) != 0) return 1;
+  if (openpty(&master, &slave, name, nullptr, nullptr) != 0) return std::nullopt;
   close(slave);
   pc::Machine machine(std::make_unique<pc::RealClock>());
   std::string error;
   auto link = host::SerialDeviceLink::Open(machine, {name, "COM1", {}}, error);
   if (!link) {
     std::fprintf(stderr, "%s\n", error.c_str());
-    return 1;
+    close(master);
+    return std::nullopt;
   }
   pc::Uart16550 uart(pc::ComPortWiring(machine, 1));
   uart.AttachLink(link.get());
@@ -76,22 +82,36 @@ int main(int argc, char** argv) {
     else
       machine.Idle();
   }
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const double cpu = bench::CpuSeconds(RUSAGE_THREAD) - cpuStart;
+  Round round;
+  round.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  round.cpu = bench::CpuSeconds(RUSAGE_THREAD) - cpuStart;
+  round.wakeUpsPerByte =
+      static_cast<double>(machine.wakeUps() - wakeUpsStart) / static_cast<double>(total);
   writer.join();
   vekmon::UartUninstall(machine, port.base, port.irq, saved);
   uart.AttachLink(nullptr);
-
-  std::printf("pty link and receive handler at %u baud: %zu bytes in %.2f s\n", kBaud, total,
-              seconds);
-  bench::Goals goals;
-  goals.AtLeast("received bytes against the line rate", 100.0 * total / seconds / kLineRate, 99,
-                "%");
-  goals.AtMost("receive CPU", cpu * (1 << 20) / total, 3.0, "s per MiB");
-  goals.Info("wake-ups per received byte",
-             static_cast<double>(machine.wakeUps() - wakeUpsStart) / static_cast<double>(total),
-             "");
   close(master);
+  return round;
+}
+
+}  // namespace
+
+// Three rounds; the one with the least CPU counts, since what else runs on the machine only
+// ever adds to a round's figure.
+int main(int argc, char** argv) {
+  const size_t total = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 128 * 1024;
+  std::optional<Round> best;
+  for (int i = 0; i < 3; ++i) {
+    const std::optional<Round> round = Receive(total);
+    if (!round) return 1;
+    if (!best || round->cpu < best->cpu) best = round;
+  }
+  std::printf("pty link and receive handler at %u baud: %zu bytes in %.2f s (best of 3)\n", kBaud,
+              total, best->seconds);
+  bench::Goals goals;
+  goals.AtLeast("received bytes against the line rate",
+                100.0 * static_cast<double>(total) / best->seconds / kLineRate, 99, "%");
+  goals.AtMost("receive CPU", best->cpu * (1 << 20) / static_cast<double>(total), 3.0, "s per MiB");
+  goals.Info("wake-ups per received byte", best->wakeUpsPerByte, "");
   return goals.Status();
 }

@@ -328,11 +328,18 @@ bool Uart16550::AcceptByte(uint8_t byte) {
 // the trigger level then costs no wake-up of its own, and a millisecond is far below what
 // anyone sees of the bytes.
 void Uart16550::RestartTimeout() {
-  scheduler_.Cancel(timeoutEvent_);
-  timeoutEvent_ = kNoEvent;
-  if (!FifoEnabled() || rx_.empty()) return;
+  if (!FifoEnabled() || rx_.empty()) {
+    scheduler_.Cancel(timeoutEvent_);
+    timeoutEvent_ = kNoEvent;
+    return;
+  }
+  const Nanos due = clock_.Now() + 4 * CharacterTime();
+  if (timeoutEvent_ != kNoEvent) {
+    timeoutEvent_ = scheduler_.Reschedule(timeoutEvent_, due);
+    if (timeoutEvent_ != kNoEvent) return;
+  }
   timeoutEvent_ = scheduler_.Schedule(
-      clock_.Now() + 4 * CharacterTime(),
+      due,
       [this] {
         timeoutEvent_ = kNoEvent;
         timeoutPending_ = true;
