@@ -1,9 +1,8 @@
 // The built vekmon in a pseudo terminal, idle in its terminal loop against the simulated
 // board at 4800 baud: its resident memory, the share of a core it uses and how often it wakes
 // over ten seconds of doing nothing, each against its goal; then on a pseudo-terminal COM1, a
-// key's way to the line; and, where picocom or tio is installed, beside them on identical
-// lines fed the same bytes. It is found next to this program
-// (../bin), or in VEK_BIN_DIR.
+// key's way to the line (bench_side_by_side sets vekmon beside picocom and tio). It is found
+// next to this program (../bin), or in VEK_BIN_DIR.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -18,7 +17,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -270,117 +268,6 @@ void MeasureKeyToLine(const std::string& path, const std::string& startDir, benc
   goals.AtMost(what, latencies[latencies.size() / 2], 0.6, "ms");
 }
 
-std::string FindOnPath(const std::string& name) {
-  const char* path = getenv("PATH");
-  std::istringstream dirs(path ? path : "");
-  std::string dir;
-  while (std::getline(dirs, dir, ':')) {
-    const std::string candidate = dir + "/" + name;
-    if (!dir.empty() && access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return "";
-}
-
-struct TerminalFigures {
-  bool measured = false;
-  double cpuPercent = 0;
-  double wakeUpsPerSecond = 0;
-  double bytesPerLine = 0;
-};
-
-// A serial terminal program on a pseudo-terminal line: idle for five seconds (CPU, wake-ups),
-// then forty 64-byte board lines arriving at 960 B/s (the bytes it writes to its terminal).
-TerminalFigures MeasureTerminal(const std::string& path, const std::vector<std::string>& args,
-                                const std::string& startDir, bool isVekmon) {
-  LineEnd line;
-  PtyProgram program;
-  TerminalFigures figures;
-  std::vector<std::string> all = args;
-  if (!line.Open()) return figures;
-  for (std::string& arg : all) {
-    if (const size_t at = arg.find("LINE"); at != std::string::npos)
-      arg.replace(at, 4, line.path());
-  }
-  if (!program.Start(path, startDir, all)) return figures;
-  auto serve = [&](double seconds) {
-    program.Pump(seconds, [&] {
-      line.Answer();
-      return false;
-    });
-  };
-  serve(1.5);
-  if (isVekmon) program.Send("\r");
-  serve(3.0);
-  if (program.exited()) return figures;
-  const double cpuBefore = CpuSeconds(program.pid());
-  const double switchesBefore = ContextSwitches(program.pid());
-  const double wallBefore = MonotonicSeconds();
-  serve(5.0);
-  const double wall = MonotonicSeconds() - wallBefore;
-  figures.cpuPercent = 100.0 * (CpuSeconds(program.pid()) - cpuBefore) / wall;
-  figures.wakeUpsPerSecond = (ContextSwitches(program.pid()) - switchesBefore) / wall;
-
-  constexpr int kLines = 40;
-  const long before = program.total();
-  const double start = MonotonicSeconds();
-  int sent = 0;
-  for (int n = 0; n < kLines; ++n) {
-    char text[80];
-    int length = std::snprintf(text, sizeof text, "%04X ", 0x100 + 16 * n);
-    for (int i = 0; i < 16; ++i)
-      length +=
-          std::snprintf(text + length, sizeof text - length, " %02X", (n * 7 + i * 13) & 0xFF);
-    std::snprintf(text + length, sizeof text - length, "  %-20s", ">..<");
-    const std::string board = std::string(text, 62) + "\r\n";
-    for (char ch : board) {
-      // A terminal that stopped reading its line (its input full) ends the measurement.
-      if (write(line.fd(), &ch, 1) < 0) return figures;
-      ++sent;
-      serve(start + sent / 960.0 - MonotonicSeconds());
-    }
-  }
-  serve(0.5);
-  figures.bytesPerLine = static_cast<double>(program.total() - before) / kLines;
-  figures.measured = !program.exited();
-  return figures;
-}
-
-// vekmon beside the general serial terminals, each on identical pseudo-terminal lines and fed
-// the same bytes; skipped when none is installed.
-void CompareWithPeers(const std::string& path, const std::string& startDir, bench::Goals& goals) {
-  struct Peer {
-    const char* name;
-    std::vector<std::string> args;
-  };
-  const Peer peers[] = {{"picocom", {"-q", "-b", "4800", "LINE"}}, {"tio", {"-b", "4800", "LINE"}}};
-  std::vector<std::pair<std::string, TerminalFigures>> measured;
-  for (const Peer& peer : peers) {
-    const std::string found = FindOnPath(peer.name);
-    if (found.empty()) {
-      std::printf("  %s is not installed: no side-by-side figures for it\n", peer.name);
-      continue;
-    }
-    measured.emplace_back(peer.name, MeasureTerminal(found, peer.args, startDir, false));
-  }
-  if (measured.empty()) return;
-  const TerminalFigures ours = MeasureTerminal(path, {"--com1=LINE"}, startDir, true);
-  if (!ours.measured) return goals.Failed("vekmon beside the serial terminals");
-  goals.Info("vekmon idle CPU", ours.cpuPercent, "% of a core");
-  goals.Info("vekmon idle wake-ups", ours.wakeUpsPerSecond, "per second");
-  goals.Info("vekmon terminal bytes per 64-byte line at 960 B/s", ours.bytesPerLine, "bytes");
-  for (const auto& [name, theirs] : measured) {
-    if (!theirs.measured) {
-      std::printf("  %s did not run on the line\n", name.c_str());
-      continue;
-    }
-    std::printf(
-        "  %s: idle CPU %.4f %%, %.2f wake-ups/s, %.1f terminal bytes per line; vekmon's "
-        "bytes per line %.2f x its\n",
-        name.c_str(), theirs.cpuPercent, theirs.wakeUpsPerSecond, theirs.bytesPerLine,
-        theirs.bytesPerLine > 0 ? ours.bytesPerLine / theirs.bytesPerLine : 0.0);
-  }
-}
-
 int Measure(const std::string& path, const std::string& startDir) {
   PtyProgram program;
   if (!program.Start(path, startDir)) {
@@ -422,7 +309,6 @@ int Measure(const std::string& path, const std::string& startDir) {
   std::printf("  ended by F10 with exit status %d\n",
               WIFEXITED(program.status()) ? WEXITSTATUS(program.status()) : -1);
   MeasureKeyToLine(path, startDir, goals);
-  CompareWithPeers(path, startDir, goals);
   return goals.Status();
 }
 
