@@ -216,6 +216,7 @@ class TransferBench {
   pc::Nanos limit_ = 0;
   bool savedExactly_ = false;
   uint64_t loadRecords_ = 0;
+  double bareReaderPercent_ = 0;  // on the real clock: what a wake-up per character costs
   bench::Goals goals_;
 };
 
@@ -386,7 +387,16 @@ void TransferBench::Report(const char* what, const Transfer& t, pc::Nanos pauses
       static_cast<unsigned long long>(t.toBoard), static_cast<unsigned long long>(t.toPc), elapsed,
       clocks_ == Clocks::kReal ? "real" : "virtual", floor);
   goals_.AtMost("time against the floor", elapsed / floor, goal, "x");
-  goals_.AtMost("CPU against the elapsed time", 100.0 * cpu / elapsed, 2.0, "%");
+  const double percent = 100.0 * cpu / elapsed;
+  if (clocks_ == Clocks::kVirtual) {
+    goals_.AtMost("CPU against the elapsed time", percent, 2.0, "%");
+  } else {
+    // On the real clock the host's cost of waking once per character sets the floor (a
+    // terminal such as picocom pays it too): the program may cost at most twice a bare loop's.
+    goals_.Info("CPU against the elapsed time", percent, "%");
+    goals_.AtMost("the same against a bare loop woken per character", percent / bareReaderPercent_,
+                  2.0, "x");
+  }
   goals_.Info("wake-ups per second", static_cast<double>(t.wakeUps) / elapsed, "/s");
 }
 
@@ -452,6 +462,11 @@ int TransferBench::Run() {
     board_->PrintLog();
     return 1;
   }
+  if (clocks_ == Clocks::kReal) {
+    bareReaderPercent_ = BareReaderPercent(pc::CharacterTime(link_->format()), kBareReaderTime);
+    std::printf("A bare ppoll/read loop woken per character, no program round it: %.3f %% CPU\n",
+                bareReaderPercent_);
+  }
   // Board to PC during the capture, plus the PC's space that starts it.
   Report("SAVE", save_, kCapturePauses, save_.toPc + save_.toBoard, 1.01);
   // The board's answers overlap the PC's bytes on the other wire: only the PC's bytes count.
@@ -462,11 +477,6 @@ int TransferBench::Run() {
   Report("LOAD", load_, kSendPause + static_cast<pc::Nanos>(loadRecords_) * kShortestRecordPause,
          load_.toBoard - loadRecords_, 1.10);
   const bool loaded = CheckMemoryAfter();
-  if (clocks_ == Clocks::kReal) {
-    std::printf("Beside it, with no program round it:\n");
-    goals_.Info("a bare ppoll/read loop woken per character, CPU",
-                BareReaderPercent(pc::CharacterTime(link_->format()), kBareReaderTime), "%");
-  }
   return savedExactly_ && loaded ? goals_.Status() : 1;
 }
 

@@ -3,6 +3,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "host/serial_device_open.h"
@@ -38,6 +39,7 @@ SerialDeviceLink::~SerialDeviceLink() {
   machine_.RemovePollable(this);
   machine_.scheduler().Cancel(pollEvent_);
   machine_.scheduler().Cancel(reopenEvent_);
+  EndReadHold();
   if (fd_ >= 0) close(fd_);
 }
 
@@ -98,7 +100,7 @@ void SerialDeviceLink::Drain(pc::Nanos deadline) {
 
 short SerialDeviceLink::PollEvents() const {
   short events = 0;
-  if (received_.size() < kReceiveHighWater) events |= POLLIN;
+  if (received_.size() < kReceiveHighWater && readHold_ == pc::kNoEvent) events |= POLLIN;
   if (!toSend_.empty()) events |= POLLOUT;
   return events;
 }
@@ -135,7 +137,10 @@ void SerialDeviceLink::ReadAvailable() {
     if (got > 0) {
       received_.Append(std::span<const uint8_t>(buffer, static_cast<size_t>(got)));
       // A short read took all there was: the next poll() tells of more, and of a hangup.
-      if (static_cast<size_t>(got) < sizeof buffer) break;
+      if (static_cast<size_t>(got) < sizeof buffer) {
+        HoldReads();
+        break;
+      }
       continue;
     }
     if (got < 0 && errno == EINTR) continue;
@@ -146,6 +151,22 @@ void SerialDeviceLink::ReadAvailable() {
     return;
   }
   received_.Deliver(port_);
+}
+
+// The hold's end is an event, so the wait ends for it and the next poll() reads again.
+void SerialDeviceLink::HoldReads() {
+  if (machine_.clock().IsVirtual()) return;
+  const pc::Nanos hold =
+      std::min(kReadHoldCharacters * pc::CharacterTime(format_), kLongestReadHold);
+  EndReadHold();
+  if (hold < kShortestReadHold) return;
+  readHold_ =
+      machine_.scheduler().Schedule(machine_.Now() + hold, [this] { readHold_ = pc::kNoEvent; });
+}
+
+void SerialDeviceLink::EndReadHold() {
+  machine_.scheduler().Cancel(readHold_);
+  readHold_ = pc::kNoEvent;
 }
 
 void SerialDeviceLink::Flush() {
@@ -193,6 +214,7 @@ void SerialDeviceLink::Hangup() {
   close(fd_);
   fd_ = -1;
   toSend_.Clear();
+  EndReadHold();
   machine_.scheduler().Cancel(pollEvent_);
   pollEvent_ = pc::kNoEvent;
   ReportInputs({});

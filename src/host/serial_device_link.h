@@ -36,6 +36,14 @@ class SerialDeviceLink final : public pc::SerialLink, public pc::Pollable {
   static constexpr size_t kReceiveHighWater = 64 * 1024;
   // Above this many bytes to send the link writes at once instead of at the next idle point.
   static constexpr size_t kTransmitBatch = 4096;
+  // On the real clock, after a read the link lets this many character times pass (at most the
+  // longest hold) before it reads again, so a device that hands on every byte as it comes (a
+  // pseudo terminal) wakes the program once for a few bytes, as a USB adapter's latency timer
+  // does; bytes are never lost by it, only taken together. A hold shorter than the shortest
+  // is not worth the wake-up that ends it: at such rates the link reads as bytes come.
+  static constexpr int kReadHoldCharacters = 4;
+  static constexpr pc::Nanos kShortestReadHold = pc::kMillisecond;
+  static constexpr pc::Nanos kLongestReadHold = 5 * pc::kMillisecond;
 
   // Opens the device; nullptr and the reason (with its fix) in `error` when it cannot.
   static std::unique_ptr<SerialDeviceLink> Open(pc::Machine& machine, SerialDeviceOptions options,
@@ -71,6 +79,8 @@ class SerialDeviceLink final : public pc::SerialLink, public pc::Pollable {
   void Attach(int fd);
   void ApplySettings();
   void ReadAvailable();
+  void HoldReads();
+  void EndReadHold();
   void Flush();
   void PollModemInputs();
   void SchedulePoll();
@@ -97,6 +107,7 @@ class SerialDeviceLink final : public pc::SerialLink, public pc::Pollable {
   pc::Nanos lastModemRead_ = -1;  // when the device's lines were last read
   pc::Nanos programReadAt_ = -1;  // when the program last read the modem status
   pc::EventId reopenEvent_ = pc::kNoEvent;
+  pc::EventId readHold_ = pc::kNoEvent;  // pending while the link does not read
 };
 
 }  // namespace host

@@ -263,14 +263,27 @@ void Machine::IdleVirtual(const Where& where) {
   callsWithoutTime_ = 0;
 }
 
+// A wait that its deadline ended, woken a little late as the host always wakes, ends at the
+// deadline: what the program does next (the next character it sends once the transmitter is
+// empty) follows on the line's timeline instead of starting a wake-up late each time. A wake
+// much later than that (a stopped or overloaded host) takes the host's time, so the clock
+// never lags far behind it.
+Nanos Machine::WokenAt(Nanos host, std::optional<Nanos> deadline, bool onDeadline) const {
+  constexpr Nanos kLateWakeLimit = 10 * kMillisecond;
+  if (!onDeadline || !deadline || host < *deadline || host - *deadline > kLateWakeLimit)
+    return host;
+  return std::max(*deadline, clock_->Now());
+}
+
 void Machine::IdleReal() {
   pollLoop_.BeforeWait();
   if (screen_) screen_->Show(View());
-  const std::vector<PollLoop::Ready> ready = pollLoop_.Poll(WakeTime(true));
+  const std::optional<Nanos> deadline = WakeTime(true);
+  const std::vector<PollLoop::Ready> ready = pollLoop_.Poll(deadline);
   ++wakeUps_;
   // One clock read a wake-up: the events that fell due run first, each at its own time, then
   // what the descriptors brought arrives at the time of the wake-up.
-  const Nanos now = clock_->HostNow();
+  const Nanos now = WokenAt(clock_->HostNow(), deadline, ready.empty());
   RunEventsUntil(now);
   clock_->AdvanceTo(now);
   pollLoop_.Dispatch(ready);

@@ -145,6 +145,8 @@ class Machine {
   // late but at its own time, with whatever woke the machine first.
   std::optional<Nanos> WakeTime(bool withSlack) const;
   std::optional<Nanos> TickWakeTime() const;
+  // The machine's time after a real-clock wait: `host`, or the deadline the wait was for.
+  Nanos WokenAt(Nanos host, std::optional<Nanos> deadline, bool onDeadline) const;
   // Runs the events due by `until` one instant at a time, delivering the interrupts each
   // raised before the next, so ticks that fell due while asleep all reach their handler.
   void RunEventsUntil(Nanos until);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -19,6 +21,7 @@
 #include "host/serial_device_open.h"
 #include "host/serial_device_termios.h"
 #include "serial_link_test_support.h"
+#include "support/set_host_clock.h"
 #include "support/test_machine.h"
 
 namespace host {
@@ -302,6 +305,43 @@ TEST(SerialDevicePermission, HintNamesTheDevicesGroupAndTheCommand) {
               "permission denied: ask the administrator for access to the device");
   }
   std::remove(pattern);
+}
+
+// Bytes that come while the link holds its reads wait in the device and arrive together once
+// the hold has passed; at 9600 baud the hold is four character times, at 115200 there is none.
+TEST(SerialDeviceReadHold, BytesDuringTheHoldArriveWhenItEndsAndNoneIsLost) {
+  auto owned = std::make_unique<vek::testing::SetHostClock>();
+  vek::testing::SetHostClock* clock = owned.get();
+  pc::Machine machine(std::move(owned));
+  Pty pty;
+  std::string error;
+  auto link = SerialDeviceLink::Open(machine, {pty.path, "COM1", {}}, error);
+  ASSERT_TRUE(link) << error;
+  FakePort port;
+  link->Connect(&port);
+  auto arrive = [&](const char* bytes) {
+    ASSERT_EQ(write(pty.master, bytes, std::strlen(bytes)), ssize_t(std::strlen(bytes)));
+    pollfd ready{link->PollFd(), POLLIN, 0};
+    ASSERT_EQ(poll(&ready, 1, 5000), 1);
+  };
+
+  link->SetLineFormat({9600, 8, 'N', 1});
+  arrive("ab");
+  link->OnPollReady(POLLIN);
+  EXPECT_EQ(std::string(port.received.begin(), port.received.end()), "ab");
+  EXPECT_FALSE(link->PollEvents() & POLLIN) << "held";
+  arrive("cd");
+  clock->host = 4 * pc::CharacterTime(pc::LineFormat{9600, 8, 'N', 1});
+  machine.Idle();  // the hold ends
+  EXPECT_TRUE(link->PollEvents() & POLLIN);
+  machine.Idle();  // the next wait finds what waited in the device
+  EXPECT_EQ(std::string(port.received.begin(), port.received.end()), "abcd");
+
+  link->SetLineFormat({115200, 8, 'N', 1});
+  arrive("e");
+  link->OnPollReady(POLLIN);
+  EXPECT_TRUE(link->PollEvents() & POLLIN) << "not held at 115200";
+  EXPECT_EQ(std::string(port.received.begin(), port.received.end()), "abcde");
 }
 
 }  // namespace

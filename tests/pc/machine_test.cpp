@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "support/set_host_clock.h"
 #include "support/test_machine.h"
 
 namespace pc {
@@ -100,6 +101,26 @@ TEST(Machine, TheRealClockIsReadPerWakeUpNotPerPortAccess) {
   machine.Sleep(kMillisecond);
   EXPECT_GE(machine.Now(), kMillisecond);
   EXPECT_LE(clock->reads - before, 1 + 2 * static_cast<int>(machine.wakeUps() - wakeUps));
+}
+
+// A wait its deadline ended continues at the deadline, though the host woke late, so what the
+// program does next keeps the line's timeline; a wake-up far too late takes the host's time.
+TEST(Machine, ARealClockWaitWokenLateEndsAtItsDeadlineUnlessFarTooLate) {
+  auto owned = std::make_unique<vek::testing::SetHostClock>();
+  vek::testing::SetHostClock* clock = owned.get();
+  Machine machine(std::move(owned));
+  int ran = 0;
+  machine.scheduler().Schedule(kMillisecond, [&] { ++ran; });
+  clock->host = kMillisecond + 200 * kMicrosecond;
+  machine.Idle();
+  EXPECT_EQ(ran, 1);
+  EXPECT_EQ(machine.Now(), kMillisecond);
+
+  machine.scheduler().Schedule(2 * kMillisecond, [&] { ++ran; });
+  clock->host = 30 * kMillisecond;
+  machine.Idle();
+  EXPECT_EQ(ran, 2);
+  EXPECT_EQ(machine.Now(), 30 * kMillisecond);
 }
 
 TEST(Machine, RunProgramEndsAWaitThatOutlivesItsLimit) {
