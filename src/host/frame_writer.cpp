@@ -245,7 +245,10 @@ std::string FrameWriter::Draw(const Frame& frame) {
     if (deferred_.row >= 0 && (move.by > 0 || frame.cursorRow != deferred_.row)) {
       WriteDeferred(frame, move);
     }
-    if (move.by > 0) ScrollRegion(move.top, move.bottom, move.by, frame);
+    if (move.by > 0) {
+      FinishCursorRow(frame, move);
+      ScrollRegion(move.top, move.bottom, move.by, frame);
+    }
     scrolled_ = move.by > 0;
   }
   for (int row = 0; row < frame.rows; ++row)
@@ -319,6 +322,25 @@ void FrameWriter::WriteDeferred(const Frame& frame, const ScrollMove& move) {
   while (from < finished.columns && shown_.At(d.row, from) == finished.At(d.row, from))
     ++from;
   if (from < finished.columns) WriteRun(finished, d.row, from, finished.columns - from);
+}
+
+// A frame that caught a line half written finds it finished and moved up: the rest is written
+// before the scroll, on the row where the cursor already is, not after it by going back up.
+void FrameWriter::FinishCursorRow(const Frame& frame, const ScrollMove& move) {
+  const int row = row_;
+  if (col_ < 0 || row < move.top + move.by || row > move.bottom) return;
+  const int now = row - move.by;  // the row's place in the frame
+  int first = 0;
+  while (first < frame.columns && frame.At(now, first) == shown_.At(row, first))
+    ++first;
+  if (first == frame.columns || first < col_) return;
+  int end = frame.columns;
+  while (frame.At(now, end - 1) == shown_.At(row, end - 1))
+    --end;
+  Frame finished = shown_;
+  std::copy_n(&frame.cells[now * frame.columns + first], end - first,
+              &finished.cells[row * frame.columns + first]);
+  WriteRun(finished, row, first, end - first);
 }
 
 std::string FrameWriter::PlainRow(int row, std::string_view text) {

@@ -93,6 +93,7 @@ class FrameWriter {
   void DrawRow(const Frame& frame, int row);
   int HeldBackFrom(const Frame& frame, int row) const;
   void WriteDeferred(const Frame& frame, const ScrollMove& move);
+  void FinishCursorRow(const Frame& frame, const ScrollMove& move);
   void ScrollRegion(int top, int bottom, int by, const Frame& frame);
   void WriteRun(const Frame& frame, int row, int col, int length);
   void PlaceCursor(const Frame& frame);

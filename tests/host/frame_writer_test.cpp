@@ -251,6 +251,31 @@ TEST_P(FrameWriterTest, BoardLinesArrivingAFewCharactersAFrameCostAboutTheirOwnB
   f.ExpectColoursOfFrame();
 }
 
+// A frame that finds the half-written line finished and moved up writes its rest before the
+// scroll, where the cursor is, instead of going back up to the row it moved to.
+TEST_P(FrameWriterTest, ALineFinishedAndScrolledInOneFrameIsFinishedWhereTheCursorIs) {
+  WriterFixture f(GetParam());
+  for (int row = 0; row < 24; ++row)
+    f.Text(row, 0, DumpLine(row));
+  f.Draw();
+  f.ScrollWindow();  // the scrolling region is set from here on
+  f.Draw();
+  const std::string line = DumpLine(70);
+  f.Text(23, 0, line.substr(0, 20));
+  f.frame.cursorRow = 23;
+  f.frame.cursorCol = 20;
+  f.Draw();
+  f.Text(23, 20, line.substr(20));
+  f.ScrollWindow();
+  f.Text(23, 0, "ab");
+  f.frame.cursorCol = 2;
+  const std::string bytes = f.writer.Draw(f.frame);
+  f.screen.Feed(bytes);
+  f.ExpectScreenShowsFrame();
+  EXPECT_EQ(bytes.find("\x1b[23;"), std::string::npos) << "no move back up to row 23";
+  EXPECT_LE(bytes.size(), line.size() - 20 + 12);
+}
+
 TEST_P(FrameWriterTest, APromptLeftOnTheCursorRowGetsItsColoursOnTheNextFrame) {
   WriterFixture f(GetParam());
   f.Draw();
