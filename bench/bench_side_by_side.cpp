@@ -2,9 +2,10 @@
 // pseudo terminal of its own (80x25), its serial line a second pseudo terminal whose far end
 // this bench plays as the board, fed the same bytes. Per program: idle CPU and wake-ups at
 // 4800 baud, terminal bytes per 64-byte board line at 960 and 11520 B/s (as xterm and as tmux)
-// and receive CPU per MiB at 115200 baud. Prints the figures side by side, vekmon's ratios to
-// the others, and vekmon's figures beside their goals. A peer that is not installed is left
-// out with a line saying so.
+// and receive CPU per MiB at 11520 B/s (115200 baud; vekmon, whose setup goes up to 9600,
+// at 9600 on the same pty, fed at the same pace). Prints the figures side by side, vekmon's ratios
+// to the others, and vekmon's figures beside their goals. A peer that is not installed is left out
+// with a line saying so.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -139,11 +140,17 @@ std::string SetupFor(const std::string& shipped, int baud) {
   return out;
 }
 
+// vekmon's setup offers 300 to 9600 baud (a larger number does not fit its field, and the
+// program falls back to 4800): above that it runs at 9600. On a pseudo terminal the bytes
+// come at the pace they are written, whatever the rate the port is set to.
+constexpr int kVekmonTopBaud = 9600;
+
 bool WriteVekmonSetup(const std::string& dir, int baud) {
   std::ifstream in(std::string(VEK_DATA_DIR) + "/vek.cfg", std::ios::binary);
   const std::string shipped((std::istreambuf_iterator<char>(in)), {});
   if (shipped.empty()) return false;
-  std::ofstream(dir + "/vek.cfg", std::ios::binary) << SetupFor(shipped, baud);
+  std::ofstream(dir + "/vek.cfg", std::ios::binary)
+      << SetupFor(shipped, std::min(baud, kVekmonTopBaud));
   return true;
 }
 
@@ -310,8 +317,8 @@ constexpr RowInfo kRows[kRowCount] = {
     {"terminal bytes per 64-byte line, 960 B/s, tmux", "bytes", 96},
     {"terminal bytes per 64-byte line, 11520 B/s, xterm", "bytes", 80},
     {"terminal bytes per 64-byte line, 11520 B/s, tmux", "bytes", 0},
-    {"receive CPU at 115200 baud", "s per MiB", 3.0},
-    {"receive wake-ups at 115200 baud", "per second", 0},
+    {"receive CPU at 11520 B/s (vekmon set to 9600)", "s per MiB", 3.0},
+    {"receive wake-ups at 11520 B/s", "per second", 0},
 };
 
 // Idle at 4800 baud after the start-up has settled: the share of a core and the wake-ups per
