@@ -34,31 +34,6 @@ void Scheduler::Cancel(EventId id) {
   index_.erase(it);
 }
 
-// Moves the map and set nodes to their new keys: no node is freed or allocated.
-EventId Scheduler::Reschedule(EventId id, Nanos when) {
-  auto indexNode = index_.extract(id);
-  if (indexNode.empty()) return kNoEvent;
-  Timing& timing = indexNode.mapped();
-  const EventId next = nextId_++;
-  auto queued = queue_.extract(Key{timing.when, id});
-  queued.key() = Key{when, next};
-  queue_.insert(std::move(queued));
-  if (!timing.lazy) {
-    Rekey(eager_, Key{timing.when, id}, Key{when, next});
-    Rekey(slackEnd_, Key{timing.when + timing.slack, id}, Key{when + timing.slack, next});
-  }
-  timing.when = when;
-  indexNode.key() = next;
-  index_.insert(std::move(indexNode));
-  return next;
-}
-
-void Scheduler::Rekey(std::set<Key>& keys, const Key& from, const Key& to) {
-  auto node = keys.extract(from);
-  node.value() = to;
-  keys.insert(std::move(node));
-}
-
 std::optional<Nanos> Scheduler::NextDeadline() const {
   if (eager_.empty()) return std::nullopt;
   return eager_.begin()->first;

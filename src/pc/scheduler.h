@@ -28,11 +28,6 @@ class Scheduler {
   EventId ScheduleLazy(Nanos when, Action action);
   // Cancelling an event that already ran or was cancelled does nothing.
   void Cancel(EventId id);
-  // The same as cancelling a pending event and scheduling its action anew for `when` (same
-  // slack and kind, a new id, so it runs after the events already scheduled for that time),
-  // without allocating: a device that pushes a deadline back with every byte does it so.
-  // kNoEvent, and nothing done, when `id` is not pending.
-  EventId Reschedule(EventId id, Nanos when);
   bool IsPending(EventId id) const { return index_.count(id) != 0; }
 
   // The earliest event that is not lazy: the time a waiting machine must wake.
@@ -55,7 +50,6 @@ class Scheduler {
   };
   EventId Add(Timing timing, Action action);
   void Forget(EventId id, const Timing& timing);
-  static void Rekey(std::set<Key>& keys, const Key& from, const Key& to);
 
   std::map<Key, Action> queue_;
   std::set<Key> eager_;     // the keys of the events that are not lazy

@@ -327,21 +327,27 @@ bool Uart16550::AcceptByte(uint8_t byte) {
 // with the next bytes a host serial driver hands on: while a stream flows, the tail below
 // the trigger level then costs no wake-up of its own, and a millisecond is far below what
 // anyone sees of the bytes.
+// Each byte in or out pushes the time-out back; the event is not moved for it but, when it
+// runs before the time-out is due, schedules itself for then.
 void Uart16550::RestartTimeout() {
   if (!FifoEnabled() || rx_.empty()) {
     scheduler_.Cancel(timeoutEvent_);
     timeoutEvent_ = kNoEvent;
     return;
   }
-  const Nanos due = clock_.Now() + 4 * CharacterTime();
-  if (timeoutEvent_ != kNoEvent) {
-    timeoutEvent_ = scheduler_.Reschedule(timeoutEvent_, due);
-    if (timeoutEvent_ != kNoEvent) return;
-  }
+  timeoutDue_ = clock_.Now() + 4 * CharacterTime();
+  if (timeoutEvent_ != kNoEvent && timeoutEventAt_ <= timeoutDue_) return;
+  scheduler_.Cancel(timeoutEvent_);  // due earlier than the event: the rate went up
+  ScheduleTimeout();
+}
+
+void Uart16550::ScheduleTimeout() {
+  timeoutEventAt_ = timeoutDue_;
   timeoutEvent_ = scheduler_.Schedule(
-      due,
+      timeoutDue_,
       [this] {
         timeoutEvent_ = kNoEvent;
+        if (clock_.Now() < timeoutDue_) return ScheduleTimeout();
         timeoutPending_ = true;
         UpdateInterrupt();
       },

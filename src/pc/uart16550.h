@@ -103,6 +103,7 @@ class Uart16550 final : public IoDevice, public SerialPort {
   // A byte whose stop bit arrived; false when it found no room.
   bool AcceptByte(uint8_t byte);
   void RestartTimeout();
+  void ScheduleTimeout();
   void ClearRxFifo();
   void NotifyRoom();
   void ApplyModemInputs();
@@ -135,6 +136,8 @@ class Uart16550 final : public IoDevice, public SerialPort {
   bool refused_ = false;  // a link byte was turned away; tell the link when room appears
   bool timeoutPending_ = false;
   EventId timeoutEvent_ = kNoEvent;
+  Nanos timeoutEventAt_ = 0;  // when the pending time-out event runs
+  Nanos timeoutDue_ = 0;      // when the time-out is due: at or after the event
 
   std::deque<uint8_t> tx_;  // THR, or the transmit FIFO
   bool shifting_ = false;

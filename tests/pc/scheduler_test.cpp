@@ -73,25 +73,5 @@ TEST(Scheduler, SlackMovesOnlyTheLatestWakeAndCancellingForgetsIt) {
   EXPECT_EQ(s.NextDeadlineWithSlack(), std::nullopt);
 }
 
-TEST(Scheduler, ARescheduledEventRunsAsIfCancelledAndScheduledAnew) {
-  Scheduler s;
-  std::vector<int> order;
-  EventId moved = s.Schedule(
-      5, [&] { order.push_back(2); }, 3);
-  s.Schedule(20, [&] { order.push_back(1); });
-  const EventId lazy = s.ScheduleLazy(6, [&] { order.push_back(3); });
-  moved = s.Reschedule(moved, 20);  // after the event already due at 20
-  EXPECT_NE(moved, kNoEvent);
-  EXPECT_EQ(s.NextDeadline(), 20);
-  EXPECT_EQ(s.NextDeadlineWithSlack(), 20);
-  EXPECT_NE(s.Reschedule(lazy, 30), kNoEvent);
-  EXPECT_EQ(s.NextDeadline(), 20) << "a lazy event stays lazy";
-  s.RunDue(20);
-  EXPECT_EQ(order, (std::vector<int>{1, 2}));
-  EXPECT_EQ(s.Reschedule(moved, 40), kNoEvent) << "it ran";
-  EXPECT_EQ(s.NextDeadlineWithSlack(), std::nullopt);
-  EXPECT_EQ(s.NextEvent(), 30);
-}
-
 }  // namespace
 }  // namespace pc

@@ -112,6 +112,26 @@ TEST_F(Uart16550Test, FewerBytesThanTheTriggerInterruptFourCharacterTimesAfterTh
   }
 }
 
+// A faster rate set while bytes wait shortens the time-out from the next byte taken on.
+TEST_F(Uart16550Test, ATimeOutRestartedAtAFasterRateComesAtTheNewRate) {
+  SetLine(384, 0x03);
+  Out(kUartIir, 0x87);
+  Out(kUartIer, 0x01);
+  Out(kUartMcr, 0x08);
+  Nanos at = -1;
+  HookIrq([&] {
+    at = tm.Now();
+    Drain();
+  });
+  link.Inject("xyz");
+  ASSERT_TRUE(tm.RunUntil([&] { return (In(kUartLsr) & 0x01) && link.Unsent() == 0; }, 10 * Ct()));
+  SetLine(12, 0x03);
+  In(kUartData);
+  const Nanos read = tm.Now();
+  ASSERT_TRUE(tm.RunUntil([&] { return at >= 0; }, 400 * Ct()));
+  EXPECT_EQ(at - read, 4 * Ct());
+}
+
 TEST_F(Uart16550Test, TemtFollowsThreOneCharacterTimeAfterTheWrite) {
   struct Case {
     uint16_t divisor;
