@@ -75,14 +75,14 @@ void Machine::InstallBios() {
   video_.SetMode(3);
   mem.WriteByte(bda::kBiosIretSegment, bda::kBiosIretOffset, bda::kIretOpcode);
 
-  vectors_[0x08] = BiosTimerVector{this};
-  vectors_[0x10] = [this](Regs& r) { video_.Int10(r); };
-  vectors_[0x16] = [this](Regs& r) { keyboard_.Int16(r); };
-  vectors_[0x1B] = [](Regs&) {};
-  vectors_[0x1C] = [](Regs&) {};
-  vectors_[0x21] = [this](Regs& r) { dos_.Int21(r); };
+  SetVector(0x08, BiosTimerVector{this});
+  SetVector(0x10, [this](Regs& r) { video_.Int10(r); });
+  SetVector(0x16, [this](Regs& r) { keyboard_.Int16(r); });
+  SetVector(0x1B, [](Regs&) {});
+  SetVector(0x1C, [](Regs&) {});
+  SetVector(0x21, [this](Regs& r) { dos_.Int21(r); });
   // Without a program's handler, a critical error fails the call.
-  vectors_[0x24] = [](Regs& r) { r.set_al(3); };
+  SetVector(0x24, [](Regs& r) { r.set_al(3); });
   mouse_.SetInstalled(true);
 }
 
@@ -129,7 +129,7 @@ void Machine::RunEventsUntil(Nanos until) {
 }
 
 std::optional<Nanos> Machine::TickWakeTime() const {
-  if (vectors_[0x08].target<BiosTimerVector>()) return std::nullopt;
+  if (vectors_[0x08] && vectors_[0x08]->target<BiosTimerVector>()) return std::nullopt;
   if (!tickNeed_) return pit_.Channel0PulseTime(1);
   const uint32_t ticks = tickNeed_();
   if (ticks == 0) return std::nullopt;
@@ -161,10 +161,10 @@ void Machine::Deliver() {
 void Machine::RunHardwareInterrupt(int irq, uint8_t vector) {
   interruptsEnabled_ = false;
   ++handlerDepth_;
-  InterruptHandler handler = vectors_[vector];  // the handler may swap its own vector
+  const auto handler = vectors_[vector];  // the handler may swap its own vector
   if (handler) {
     Regs r;
-    handler(r);
+    (*handler)(r);
   } else {
     // The BIOS's default handler of an unused IRQ only acknowledges it.
     if (irq >= 8) pic_.PortWrite(0xA0, 0x20);
@@ -214,8 +214,8 @@ uint16_t Machine::PeekWord(uint16_t segment, uint16_t offset, Where where) {
 
 void Machine::Int86(uint8_t number, Regs& regs, Where where) {
   Service(where);
-  InterruptHandler handler = vectors_[number];
-  if (handler) handler(regs);
+  const auto handler = vectors_[number];
+  if (handler) (*handler)(regs);
   Service(where);
 }
 

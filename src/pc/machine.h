@@ -75,9 +75,12 @@ class Machine {
   void DisableInterrupts() { interruptsEnabled_ = false; }
   void EnableInterrupts(Where where = Where::current());
   bool InterruptsEnabled() const { return interruptsEnabled_; }
-  InterruptHandler GetVector(uint8_t number) const { return vectors_[number]; }
+  InterruptHandler GetVector(uint8_t number) const {
+    return vectors_[number] ? *vectors_[number] : InterruptHandler{};
+  }
   void SetVector(uint8_t number, InterruptHandler handler) {
-    vectors_[number] = std::move(handler);
+    vectors_[number] =
+        handler ? std::make_shared<const InterruptHandler>(std::move(handler)) : nullptr;
   }
   // The far pointer of a vector in the table at 0000:0000, as function 35h reports it. The
   // callable is what runs; the address and the bytes at it are what a program can inspect
@@ -165,7 +168,9 @@ class Machine {
   Keyboard keyboard_;
   MouseDriver mouse_;
   Dos dos_;
-  std::array<InterruptHandler, 256> vectors_;
+  // Shared, so an interrupt holds on to its handler (which may swap its own vector) without
+  // copying it.
+  std::array<std::shared_ptr<const InterruptHandler>, 256> vectors_;
   bool interruptsEnabled_ = true;
   int handlerDepth_ = 0;
 

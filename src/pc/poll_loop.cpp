@@ -24,13 +24,13 @@ void PollLoop::BeforeWait() {
 }
 
 std::vector<PollLoop::Ready> PollLoop::Poll(std::optional<Nanos> deadline) {
-  std::vector<pollfd> fds;
-  std::vector<Pollable*> owners;
+  fds_.clear();
+  owners_.clear();
   for (Pollable* pollable : pollables_) {
     const int fd = pollable->PollFd();
     if (fd < 0) continue;
-    fds.push_back({fd, pollable->PollEvents(), 0});
-    owners.push_back(pollable);
+    fds_.push_back({fd, pollable->PollEvents(), 0});
+    owners_.push_back(pollable);
   }
   timespec timeout{};
   timespec* timeoutPtr = nullptr;
@@ -42,9 +42,9 @@ std::vector<PollLoop::Ready> PollLoop::Poll(std::optional<Nanos> deadline) {
   }
   // An interrupted wait (EINTR) is a wait that ended early: the caller waits again.
   std::vector<Ready> ready;
-  if (ppoll(fds.data(), fds.size(), timeoutPtr, nullptr) > 0) {
-    for (size_t i = 0; i < fds.size(); ++i) {
-      if (fds[i].revents) ready.push_back({owners[i], fds[i].revents});
+  if (ppoll(fds_.data(), fds_.size(), timeoutPtr, nullptr) > 0) {
+    for (size_t i = 0; i < fds_.size(); ++i) {
+      if (fds_[i].revents) ready.push_back({owners_[i], fds_[i].revents});
     }
   }
   return ready;

@@ -3,6 +3,8 @@
 // due. The machine's real-clock Idle() and vekboard's loop both wait through it.
 #pragma once
 
+#include <poll.h>
+
 #include <optional>
 #include <vector>
 
@@ -41,6 +43,9 @@ class PollLoop {
   Clock& clock_;
   Scheduler& scheduler_;
   std::vector<Pollable*> pollables_;
+  // What one poll() waits on, kept so that a wait allocates nothing.
+  std::vector<pollfd> fds_;
+  std::vector<Pollable*> owners_;
 };
 
 }  // namespace pc
