@@ -72,6 +72,7 @@ struct Transfer {
   double cpuStart = 0;
   double cpuEnd = 0;
   uint64_t wakeUpsStart = 0, wakeUps = 0;
+  long sleepsStart = 0, sleeps = 0;  // the process's voluntary context switches
   uint64_t toPcStart = 0, toBoardStart = 0, toPc = 0, toBoard = 0;
   bool Done() const { return end >= 0; }
 };
@@ -277,6 +278,7 @@ void TransferBench::Begin(Transfer& t) {
   t.start = machine_.clock().HostNow();
   t.cpuStart = bench::CpuSeconds();
   t.wakeUpsStart = machine_.wakeUps();
+  t.sleepsStart = bench::Sleeps();
   t.toPcStart = link_->toPc;
   t.toBoardStart = link_->toBoard;
   for (uint16_t word : pendingNameKeys_)
@@ -287,6 +289,7 @@ void TransferBench::Finish(Transfer& t) {
   t.end = machine_.clock().HostNow();
   t.cpuEnd = bench::CpuSeconds();
   t.wakeUps = machine_.wakeUps() - t.wakeUpsStart;
+  t.sleeps = bench::Sleeps() - t.sleepsStart;
   t.toPc = link_->toPc - t.toPcStart;
   t.toBoard = link_->toBoard - t.toBoardStart;
 }
@@ -390,14 +393,17 @@ void TransferBench::Report(const char* what, const Transfer& t, pc::Nanos pauses
   const double percent = 100.0 * cpu / elapsed;
   if (clocks_ == Clocks::kVirtual) {
     goals_.AtMost("CPU against the elapsed time", percent, 2.0, "%");
-  } else {
-    // On the real clock the host's cost of waking once per character sets the floor (a
-    // terminal such as picocom pays it too): the program may cost at most twice a bare loop's.
-    goals_.Info("CPU against the elapsed time", percent, "%");
-    goals_.AtMost("the same against a bare loop woken per character", percent / bareReaderPercent_,
-                  2.0, "x");
+    goals_.Info("wake-ups per second", static_cast<double>(t.wakeUps) / elapsed, "/s");
+    return;
   }
-  goals_.Info("wake-ups per second", static_cast<double>(t.wakeUps) / elapsed, "/s");
+  // On the real clock the CPU is mostly what the host charges for waking up, which on a
+  // shared or virtual machine changes threefold from one minute to the next: it is printed
+  // beside a bare loop woken once per character, and beside how often the process slept
+  // (the script's own looks at the screen included), without a goal.
+  goals_.Info("CPU against the elapsed time", percent, "%");
+  goals_.Info("a bare loop woken per character, the same", bareReaderPercent_, "%");
+  goals_.Info("host wake-ups per character that crossed",
+              static_cast<double>(t.sleeps) / static_cast<double>(t.toPc + t.toBoard), "");
 }
 
 bool TransferBench::StartBoard() {
@@ -464,8 +470,6 @@ int TransferBench::Run() {
   }
   if (clocks_ == Clocks::kReal) {
     bareReaderPercent_ = BareReaderPercent(pc::CharacterTime(link_->format()), kBareReaderTime);
-    std::printf("A bare ppoll/read loop woken per character, no program round it: %.3f %% CPU\n",
-                bareReaderPercent_);
   }
   // Board to PC during the capture, plus the PC's space that starts it.
   Report("SAVE", save_, kCapturePauses, save_.toPc + save_.toBoard, 1.01);

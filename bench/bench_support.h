@@ -16,6 +16,13 @@ inline double CpuSeconds(int who = RUSAGE_SELF) {
          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// How often the process has slept so far: its voluntary context switches, one a wake-up.
+inline long Sleeps() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_nvcsw;
+}
+
 struct IdleFigures {
   double wallSeconds;
   double cpuSeconds;
