@@ -217,13 +217,13 @@ class Run {
  public:
   bool Start(const Program& program, int baud, const char* term) {
     if (dir_.path().empty() || !line_.Open()) return false;
-    bench::ChildSpec spec;
-    spec.argv = program.args(baud, line_.device(), dir_.path());
-    if (spec.argv.empty()) return false;
-    spec.argv.insert(spec.argv.begin(), program.path);
-    spec.dir = dir_.path();
-    spec.env = {{"TERM", term}, {"HOME", dir_.path()}, {"LC_ALL", "C.UTF-8"}};
-    return child_.Start(spec);
+    bench::ChildLaunch launch;
+    launch.argv = program.args(baud, line_.device(), dir_.path());
+    if (launch.argv.empty()) return false;
+    launch.argv.insert(launch.argv.begin(), program.path);
+    launch.dir = dir_.path();
+    launch.env = {{"TERM", term}, {"HOME", dir_.path()}, {"LC_ALL", "C.UTF-8"}};
+    return child_.Start(launch);
   }
 
   // Reads the terminal and answers the line until the monotonic time `until`.

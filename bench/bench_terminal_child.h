@@ -64,7 +64,7 @@ inline ProcessCounters ReadProcessCounters(pid_t pid) {
 
 // How to start the program: its arguments (the first is the program), its start directory and
 // the variables set in its environment besides the bench's own.
-struct ChildSpec {
+struct ChildLaunch {
   std::vector<std::string> argv;
   std::string dir;
   std::vector<std::pair<std::string, std::string>> env;
@@ -79,12 +79,12 @@ class TerminalChild {
   TerminalChild& operator=(const TerminalChild&) = delete;
   ~TerminalChild() { Stop(); }
 
-  bool Start(const ChildSpec& spec) {
+  bool Start(const ChildLaunch& launch) {
     winsize size{};
-    size.ws_row = spec.rows;
-    size.ws_col = spec.cols;
+    size.ws_row = launch.rows;
+    size.ws_col = launch.cols;
     pid_ = forkpty(&master_, nullptr, nullptr, &size);
-    if (pid_ == 0) Exec(spec);
+    if (pid_ == 0) Exec(launch);
     if (pid_ < 0) return false;
     fcntl(master_, F_SETFL, O_NONBLOCK);
     return true;
@@ -134,12 +134,12 @@ class TerminalChild {
   double lastOutput() const { return lastOutput_; }
 
  private:
-  [[noreturn]] static void Exec(const ChildSpec& spec) {
-    for (const auto& [name, value] : spec.env)
+  [[noreturn]] static void Exec(const ChildLaunch& launch) {
+    for (const auto& [name, value] : launch.env)
       setenv(name.c_str(), value.c_str(), 1);
-    if (chdir(spec.dir.c_str()) != 0) _exit(126);
+    if (chdir(launch.dir.c_str()) != 0) _exit(126);
     std::vector<char*> argv;
-    for (const std::string& arg : spec.argv)
+    for (const std::string& arg : launch.argv)
       argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
     execv(argv[0], argv.data());
