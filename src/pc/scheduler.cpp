@@ -3,17 +3,17 @@
 namespace pc {
 
 EventId Scheduler::Schedule(Nanos when, Action action, Nanos slack) {
-  return Add({when, slack, false}, std::move(action));
+  return Add({when, slack}, std::move(action), false);
 }
 
 EventId Scheduler::ScheduleLazy(Nanos when, Action action) {
-  return Add({when, 0, true}, std::move(action));
+  return Add({when, 0}, std::move(action), true);
 }
 
-EventId Scheduler::Add(Timing timing, Action action) {
+EventId Scheduler::Add(Timing timing, Action action, bool lazy) {
   const EventId id = nextId_++;
   queue_.emplace(Key{timing.when, id}, std::move(action));
-  if (!timing.lazy) {
+  if (!lazy) {
     eager_.insert(Key{timing.when, id});
     slackEnd_.insert(Key{timing.when + timing.slack, id});
   }

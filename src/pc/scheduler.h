@@ -46,9 +46,8 @@ class Scheduler {
   struct Timing {
     Nanos when;
     Nanos slack;
-    bool lazy;
   };
-  EventId Add(Timing timing, Action action);
+  EventId Add(Timing timing, Action action, bool lazy);
   void Forget(EventId id, const Timing& timing);
 
   std::map<Key, Action> queue_;
