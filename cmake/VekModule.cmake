@@ -15,6 +15,7 @@ function(vek_module name dir)
       target_link_libraries(${name} INTERFACE ${ARGN})
     endif()
   endif()
+  vek_folder(${name} "${dir}")
 endfunction()
 
 # One GoogleTest program per test folder; every .cpp in the folder belongs to it.
@@ -31,52 +32,88 @@ function(vek_test_suite name dir)
                SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
 endfunction()
 
-# The include-direction check of `layers` (folders of root/prefix, or of root when prefix is
-# empty): the target `target` runs it, and reruns it whenever a file of those folders changes.
-function(vek_include_check target root prefix layers)
-  set(watched)
-  foreach(layer IN LISTS layers)
-    if(prefix)
-      set(dir "${root}/${prefix}/${layer}")
+# Which folders a file may include comes from the link dependencies: a folder under
+# VEK_FOLDER_ROOT that holds a library or a program may include its own files and those of the
+# folders of every library it links, directly or through another. vek_module records the
+# folder of each library; vek_folder records a program's. vek_check_folders, called once all
+# of them are linked, writes those rules and makes every recorded target wait for a check of
+# every .h and .cpp under the root, which fails the build naming each include against them.
+function(vek_folder target dir)
+  if(NOT VEK_FOLDER_ROOT)
+    return()
+  endif()
+  get_filename_component(path "${dir}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+  file(RELATIVE_PATH folder "${VEK_FOLDER_ROOT}" "${path}")
+  if(folder MATCHES "^\\.\\.")
+    return()
+  endif()
+  set_property(TARGET ${target} PROPERTY VEK_FOLDER "${folder}")
+  set_property(GLOBAL APPEND PROPERTY VEK_FOLDER_TARGETS ${target})
+endfunction()
+
+# The recorded targets `target` links, directly or through others, in `out`.
+function(vek_linked_folder_targets target out)
+  set(found "")
+  set(pending ${target})
+  while(pending)
+    list(POP_FRONT pending current)
+    get_target_property(type ${current} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(links ${current} INTERFACE_LINK_LIBRARIES)
     else()
-      set(dir "${root}/${layer}")
+      get_target_property(links ${current} LINK_LIBRARIES)
     endif()
-    file(GLOB files CONFIGURE_DEPENDS "${dir}/*.h" "${dir}/*.cpp")
-    list(APPEND watched ${files})
+    foreach(link IN LISTS links)
+      if(TARGET ${link} AND NOT link IN_LIST found)
+        get_target_property(folder ${link} VEK_FOLDER)
+        if(folder)
+          list(APPEND found ${link})
+          list(APPEND pending ${link})
+        endif()
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+function(vek_check_folders)
+  get_property(targets GLOBAL PROPERTY VEK_FOLDER_TARGETS)
+  set(folders "")
+  foreach(target IN LISTS targets)
+    get_target_property(folder ${target} VEK_FOLDER)
+    vek_linked_folder_targets(${target} linked)
+    set(allowed ${folder})
+    foreach(link IN LISTS linked)
+      get_target_property(linked_folder ${link} VEK_FOLDER)
+      list(APPEND allowed ${linked_folder})
+    endforeach()
+    string(MAKE_C_IDENTIFIER "${folder}" key)
+    list(APPEND folders ${folder})
+    list(APPEND allowed_${key} ${allowed})
   endforeach()
-  set(stamp "${CMAKE_CURRENT_BINARY_DIR}/${target}.stamp")
-  string(REPLACE ";" "," layer_list "${layers}")
+  list(REMOVE_DUPLICATES folders)
+  list(SORT folders)
+  set(rules "")
+  foreach(folder IN LISTS folders)
+    string(MAKE_C_IDENTIFIER "${folder}" key)
+    list(REMOVE_DUPLICATES allowed_${key})
+    list(SORT allowed_${key})
+    string(REPLACE ";" "," allowed "${allowed_${key}}")
+    string(APPEND rules "${folder}=${allowed}\n")
+  endforeach()
+  set(rules_file "${CMAKE_BINARY_DIR}/vek_folder_rules.txt")
+  file(WRITE "${rules_file}" "${rules}")
+  file(GLOB_RECURSE watched CONFIGURE_DEPENDS "${VEK_FOLDER_ROOT}/*.h" "${VEK_FOLDER_ROOT}/*.cpp")
+  set(stamp "${CMAKE_BINARY_DIR}/vek_folder_check.stamp")
   add_custom_command(OUTPUT "${stamp}"
-    COMMAND "${CMAKE_COMMAND}" "-DROOT=${root}" "-DPREFIX=${prefix}" "-DLAYERS=${layer_list}"
-            "-DSTAMP=${stamp}" -P "${VEK_LAYER_CHECK}"
-    DEPENDS ${watched} "${VEK_LAYER_CHECK}"
-    COMMENT "Checking that the folders include one way: ${layer_list}"
+    COMMAND "${CMAKE_COMMAND}" "-DROOT=${VEK_FOLDER_ROOT}" "-DRULES=${rules_file}"
+            "-DSTAMP=${stamp}" -P "${VEK_FOLDER_CHECK}"
+    DEPENDS ${watched} "${rules_file}" "${VEK_FOLDER_CHECK}"
+    COMMENT "Checking that each folder includes only the folders of what it links"
     VERBATIM)
-  add_custom_target(${target} DEPENDS "${stamp}")
-endfunction()
-
-# Folders of one program that run one way: `layers` from the highest to the lowest, each a
-# folder under ${CMAKE_CURRENT_SOURCE_DIR}/${prefix} with its own library ${prefix}_<folder>
-# (made with vek_module). A file may include its own folder and the folders listed after it;
-# an include of a folder listed before it fails the build, naming the file, the line and the
-# include. The check runs before any of the libraries compiles and again whenever a file of
-# the folders changes.
-function(vek_layers prefix)
-  vek_include_check(${prefix}_layers "${CMAKE_CURRENT_SOURCE_DIR}" ${prefix} "${ARGN}")
-  foreach(layer IN LISTS ARGN)
-    if(TARGET ${prefix}_${layer})
-      add_dependencies(${prefix}_${layer} ${prefix}_layers)
-    endif()
+  add_custom_target(vek_folder_check DEPENDS "${stamp}")
+  foreach(target IN LISTS targets)
+    add_dependencies(${target} vek_folder_check)
   endforeach()
 endfunction()
-
-# The same one-way rule for folders directly under src/ (highest first, after FOLDERS), checked
-# before each library after LIBS builds; `name` names the check.
-function(vek_folder_layers name)
-  cmake_parse_arguments(arg "" "" "FOLDERS;LIBS" ${ARGN})
-  vek_include_check(${name}_folders "${CMAKE_CURRENT_SOURCE_DIR}" "" "${arg_FOLDERS}")
-  foreach(lib IN LISTS arg_LIBS)
-    add_dependencies(${lib} ${name}_folders)
-  endforeach()
-endfunction()
-set(VEK_LAYER_CHECK "${CMAKE_CURRENT_LIST_DIR}/VekLayerCheck.cmake" CACHE INTERNAL "")
+set(VEK_FOLDER_CHECK "${CMAKE_CURRENT_LIST_DIR}/VekFolderCheck.cmake" CACHE INTERNAL "")

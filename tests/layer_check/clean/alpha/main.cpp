@@ -1,0 +1,2 @@
+#include "session/session.h"
+int main() { return Host() + Board() - 2; }

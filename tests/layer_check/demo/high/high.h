@@ -1,2 +1,0 @@
-// The include-direction check's fixture: a header that demo/low/low.h includes.
-#pragma once

@@ -1,0 +1,2 @@
+// What the host wrongly includes.
+#pragma once

@@ -1,0 +1,2 @@
+// What beta wrongly includes.
+#pragma once

@@ -1,0 +1,3 @@
+// One program includes another.
+#pragma once
+#include "alpha/main.h"

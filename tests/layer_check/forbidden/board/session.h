@@ -1,0 +1,3 @@
+// The board includes the session over it.
+#pragma once
+#include "session/session.h"

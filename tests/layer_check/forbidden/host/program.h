@@ -1,0 +1,3 @@
+// The host includes a program.
+#pragma once
+#include "alpha/alpha.h"

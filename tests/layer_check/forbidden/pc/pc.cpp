@@ -1,0 +1,1 @@
+#include "pc/pc.h"

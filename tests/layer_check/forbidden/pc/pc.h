@@ -1,0 +1,3 @@
+// The fixture's lowest folder.
+#pragma once
+inline int Pc() { return 1; }
