@@ -36,7 +36,8 @@ Board::Board(pc::Clock& clock, pc::Scheduler& scheduler, BoardLine& line, BoardO
       options_(std::move(options)),
       log_(std::move(log)),
       transmitter_(clock, scheduler, line, log_),
-      monitor_({clock, scheduler, transmitter_, memory_, options_, log_}),
+      program_({clock, scheduler, transmitter_, memory_, log_}),
+      monitor_({clock, scheduler, transmitter_, memory_, options_, log_, program_}),
       receiver_(clock, scheduler, memory_, options_, log_, [this] { UpdateOutputs(); }) {
   PowerUpMemory(memory_);
   if (!options_.memoryFile.empty()) {
