@@ -126,7 +126,8 @@ void ProgramRunner::Resume() {
 }
 
 void ProgramRunner::At(uint64_t cycles, std::function<void()> action) {
-  event_ = context_.scheduler.Schedule(TimeOf(cycles), [this, action = std::move(action)] {
+  const pc::Nanos when = context_.unpaced ? context_.clock.Now() : TimeOf(cycles);
+  event_ = context_.scheduler.Schedule(when, [this, action = std::move(action)] {
     event_ = pc::kNoEvent;
     action();
   });

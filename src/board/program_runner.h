@@ -31,6 +31,7 @@ struct ProgramContext {
   Transmitter& out;
   BoardMemory& memory;
   const EventLog& log;
+  bool unpaced = false;  // slices follow each other at once (a batch run on the real clock)
 };
 
 constexpr int64_t kCpuHz = 4'770'000;

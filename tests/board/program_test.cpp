@@ -1,6 +1,10 @@
 // Programs on the board's 8088: every way back to the monitor, the services, ESC, the input
 // queue and the pace, on the virtual clock. The programs are hand-assembled 8088 code.
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -235,6 +239,25 @@ TEST_F(ProgramTest, InputWaitsInA256ByteQueue) {
   RunFor(5 * pc::kSecond);
   const std::string echoed = Take();
   EXPECT_EQ(std::count(echoed.begin(), echoed.end(), 'x'), static_cast<long>(kReceiveQueue));
+}
+
+// A teacher's demonstration: a binary file loaded at 0100 and started at power-up.
+TEST_F(ProgramTest, ABinaryFileLoadsAt0100AndRunStartsItAtPowerUp) {
+  const std::string path =
+      ::testing::TempDir() + "program_test_" + std::to_string(getpid()) + ".COM";
+  // mov al,'*'; mov ah,0Eh; int 10h; int 20h
+  std::ofstream(path, std::ios::binary) << "\xB0*\xB4\x0E\xCD\x10\xCD\x20";
+  BoardOptions options;
+  options.memoryFile = path;
+  options.runAddress = 0x0100;
+  Start(options);
+  ASSERT_EQ(board_->startError(), "");
+  RunFor(pc::kSecond);
+  const Run run = Split(Take(), "PROGRAMM START 0100\r\n");
+  EXPECT_EQ(run.output, "*");
+  EXPECT_EQ(run.reason, "PROGRAMM ENDE");
+  EXPECT_TRUE(run.prompt);
+  std::remove(path.c_str());
 }
 
 }  // namespace
