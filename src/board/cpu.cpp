@@ -26,6 +26,7 @@ struct Cpu::State {
   std::bitset<256> vectorsSet;
   uint16_t returnIp = 0;
   uint16_t returnSp = 0;
+  uint16_t returnCs = 0;
   uint64_t cycles = 0;
   uint64_t instructions = 0;
   uint64_t until = 0;
@@ -56,11 +57,79 @@ struct Cpu::State {
     repeated = false;
   }
 
+  // The 16-bit operand of a ModR/M byte, read from its register or from memory.
+  uint16_t WordOperand(const uint8_t* code, const Prefixes& prefixes) const {
+    const x86emu_regs_t& x = emu->x86;
+    const uint8_t modrm = code[prefixes.count + 1];
+    const uint8_t mod = modrm >> 6;
+    const uint8_t rm = modrm & 7;
+    if (mod == 3) {
+      const uint16_t regs[8] = {x.R_AX, x.R_CX, x.R_DX, x.R_BX, x.R_SP, x.R_BP, x.R_SI, x.R_DI};
+      return regs[rm];
+    }
+    const uint8_t* disp = code + prefixes.count + 2;
+    const uint16_t bases[8] = {static_cast<uint16_t>(x.R_BX + x.R_SI),
+                               static_cast<uint16_t>(x.R_BX + x.R_DI),
+                               static_cast<uint16_t>(x.R_BP + x.R_SI),
+                               static_cast<uint16_t>(x.R_BP + x.R_DI),
+                               x.R_SI,
+                               x.R_DI,
+                               x.R_BP,
+                               x.R_BX};
+    uint16_t offset =
+        mod == 0 && rm == 6 ? static_cast<uint16_t>(disp[0] | disp[1] << 8) : bases[rm];
+    if (mod == 1) offset = static_cast<uint16_t>(offset + static_cast<int8_t>(disp[0]));
+    if (mod == 2) offset = static_cast<uint16_t>(offset + (disp[0] | disp[1] << 8));
+    const bool stack = (rm == 2 || rm == 3 || (rm == 6 && mod != 0));
+    const int segment = prefixes.segment >= 0 ? prefixes.segment : stack ? 2 : 3;
+    const uint32_t base = x.seg[segment].base;
+    return static_cast<uint16_t>(memory[(base + offset) & kAddressMask] |
+                                 memory[(base + static_cast<uint16_t>(offset + 1)) & kAddressMask]
+                                     << 8);
+  }
+
+  // AAM 0 and IDIV of 80000000h by FFFFh: the library would divide on the host's own divider
+  // and trap there; the 8088 raises its divide error. Returns the instruction's length then.
+  int HostTrappingDivide(const uint8_t* code) const {
+    const Prefixes prefixes = ReadPrefixes(code);
+    const uint8_t op = code[prefixes.count];
+    const uint8_t modrm = code[prefixes.count + 1];
+    if (op == 0xD4) return modrm == 0 ? prefixes.count + 2 : 0;
+    if (op != 0xF7 || ((modrm >> 3) & 7) != 7) return 0;
+    if (emu->x86.R_DX != 0x8000 || emu->x86.R_AX != 0) return 0;
+    if (WordOperand(code, prefixes) != 0xFFFF) return 0;
+    return prefixes.count + 2 + DisplacementLength(modrm);
+  }
+
+  // The divide error as the 8088 takes it: through the program's own vector, returning after
+  // the instruction, or, with none, the end of the program.
+  int DivideError(int length) {
+    x86emu_regs_t& x = emu->x86;
+    if (!vectorsSet.test(0)) {
+      Stop(CpuStop::kInterrupt, 0, x.R_CS, x.R_IP);
+      return 1;
+    }
+    auto push = [&](uint16_t value) {
+      x.R_SP = static_cast<uint16_t>(x.R_SP - 2);
+      const uint32_t at = x.R_SS_BASE + x.R_SP;
+      memory[at & kAddressMask] = static_cast<uint8_t>(value);
+      memory[(at + 1) & kAddressMask] = static_cast<uint8_t>(value >> 8);
+    };
+    push(static_cast<uint16_t>((x.R_FLG & 0x0FD5) | 0x0002));
+    push(x.R_CS);
+    push(static_cast<uint16_t>(x.R_IP + length));
+    x.R_FLG &= ~static_cast<uint32_t>(FB_IF | FB_TF);
+    x.R_EIP = memory[0] | memory[1] << 8;
+    x86emu_set_seg_register(emu, x.R_CS_SEL, static_cast<uint16_t>(memory[2] | memory[3] << 8));
+    cycles += 80;
+    return 1;  // the run goes on at the handler, from a fresh look at its first instruction
+  }
+
   int BeforeInstruction() {
     Settle();
     x86emu_regs_t& x = emu->x86;
-    if (x.R_CS == 0 && x.R_IP == returnIp && x.R_SP == returnSp) {
-      Stop(CpuStop::kReturn, 0, 0, x.R_IP);
+    if (x.R_CS == returnCs && x.R_IP == returnIp && x.R_SP == returnSp) {
+      Stop(CpuStop::kReturn, 0, x.R_CS, x.R_IP);
       return 1;
     }
     if (cycles >= until) return 1;
@@ -75,6 +144,7 @@ struct Cpu::State {
       Stop(CpuStop::kInvalid, 0, x.R_CS, x.R_IP);
       return 1;
     }
+    if (const int length = HostTrappingDivide(code)) return DivideError(length);
     cycles += timing.cycles;
     ++instructions;
     taken = timing.taken;
@@ -148,6 +218,7 @@ void Cpu::Start(const CpuRegisters& registers, uint16_t returnIp) {
   state_->vectorsSet.reset();
   state_->returnIp = returnIp;
   state_->returnSp = static_cast<uint16_t>(registers.sp + 2);
+  state_->returnCs = registers.cs;
   state_->cycles = 0;
   state_->instructions = 0;
   state_->repeated = false;

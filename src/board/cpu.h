@@ -56,8 +56,8 @@ class Cpu {
   Cpu(const Cpu&) = delete;
   Cpu& operator=(const Cpu&) = delete;
 
-  // A new program: these registers, no vector set by it yet, and `returnIp` in CS 0000 as the
-  // start frame's return address, reached when SP is back above the frame.
+  // A new program: these registers, no vector set by it yet, and `returnIp` in the start's CS
+  // as the start frame's return address, reached when SP is back above the frame.
   void Start(const CpuRegisters& registers, uint16_t returnIp);
   // Runs until the cycle count reaches `until` or something stops it first.
   CpuEvent Run(uint64_t until);

@@ -397,6 +397,22 @@ uint16_t RepeatCycles(uint8_t op) {
 
 }  // namespace
 
+Prefixes ReadPrefixes(const uint8_t* code) {
+  Prefixes prefixes;
+  while (prefixes.count < 4 && IsPrefix(code[prefixes.count])) {
+    const uint8_t op = code[prefixes.count];
+    if ((op & 0xE7) == 0x26) prefixes.segment = (op >> 3) & 3;
+    ++prefixes.count;
+  }
+  return prefixes;
+}
+
+int DisplacementLength(uint8_t modrm) {
+  const uint8_t mod = modrm >> 6;
+  if (mod == 0) return (modrm & 7) == 6 ? 2 : 0;
+  return mod == 3 ? 0 : mod;
+}
+
 InstructionTiming TimeInstruction(const uint8_t* code, uint8_t cl) {
   InstructionTiming timing;
   int at = 0;

@@ -19,4 +19,14 @@ struct InstructionTiming {
 // `code`: at least six bytes from CS:IP; `cl`: the CL register, for shifts by CL.
 InstructionTiming TimeInstruction(const uint8_t* code, uint8_t cl);
 
+// The prefixes an instruction starts with, and the segment register its memory operand uses
+// instead of the default (0 ES, 1 CS, 2 SS, 3 DS; -1 none).
+struct Prefixes {
+  int count = 0;
+  int segment = -1;
+};
+Prefixes ReadPrefixes(const uint8_t* code);
+// The displacement bytes that follow a ModR/M byte.
+int DisplacementLength(uint8_t modrm);
+
 }  // namespace board

@@ -49,21 +49,26 @@ ProgramRunner::~ProgramRunner() {
 }
 
 void ProgramRunner::Start(uint16_t address, Ended ended) {
+  Start(CpuRegisters{.sp = kStartSp, .ip = address}, std::move(ended));
+}
+
+void ProgramRunner::Start(const CpuRegisters& registers, Ended ended) {
   ended_ = std::move(ended);
   running_ = true;
   wait_ = Wait::kNone;
   input_.clear();
   lost_ = 0;
   pending_.clear();
-  context_.memory[kStartSp] = kReturnAddress & 0xFF;
-  context_.memory[kStartSp + 1] = kReturnAddress >> 8;
-  cpu_.Start({.sp = kStartSp, .ip = address}, kReturnAddress);
+  const uint32_t frame = static_cast<uint32_t>(registers.ss) * 16 + registers.sp;
+  context_.memory[frame & 0xFFFF] = kReturnAddress & 0xFF;
+  context_.memory[(frame + 1) & 0xFFFF] = kReturnAddress >> 8;
+  cpu_.Start(registers, kReturnAddress);
   base_ = context_.clock.Now();
   baseCycles_ = 0;
   context_.out.SetCharacterDone([this] {
     if (wait_ == Wait::kOutput) Drain();
   });
-  Log("program start at " + Address(0, address));
+  Log("program start at " + Address(registers.cs, registers.ip));
   Slice();
 }
 

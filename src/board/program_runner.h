@@ -51,12 +51,16 @@ class ProgramRunner {
   ProgramRunner(const ProgramRunner&) = delete;
   ProgramRunner& operator=(const ProgramRunner&) = delete;
 
+  // G: the start registers at `address`, with the return address on the stack.
   void Start(uint16_t address, Ended ended);
+  // Any start registers; the return address is put at SS:SP.
+  void Start(const CpuRegisters& registers, Ended ended);
   // A byte from the PC (never the ESC, which the board answers itself).
   void Receive(uint8_t byte);
   // ESC or reset: the program stops where it is; returns its end text.
   std::string Abort();
   bool running() const { return running_; }
+  uint64_t instructions() const { return cpu_.instructions(); }
 
  private:
   enum class Wait : uint8_t { kNone, kKey, kKeyEcho, kOutput };
