@@ -22,7 +22,7 @@ install(FILES ${vek_pages} DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
 install(FILES LICENSE README.md DESTINATION "${CMAKE_INSTALL_DOCDIR}")
 
 # The programs and their data only; `make run` builds this.
-add_custom_target(vek_programs DEPENDS ${vek_programs} vek_lang)
+add_custom_target(vek_programs DEPENDS ${vek_programs} vek_lang vek_examples)
 
 # `make deb`: a Debian package whose dependencies are the shared libraries the programs link
 # (the C and C++ runtimes and ncursesw), found by dpkg-shlibdeps.

@@ -36,11 +36,13 @@ Board::Board(pc::Clock& clock, pc::Scheduler& scheduler, BoardLine& line, BoardO
       options_(std::move(options)),
       log_(std::move(log)),
       transmitter_(clock, scheduler, line, log_),
-      monitor_({clock, scheduler, transmitter_, memory_, options_, log_}),
+      program_(
+          {clock, scheduler, transmitter_, memory_, log_, options_.fast && !clock.IsVirtual()}),
+      monitor_({clock, scheduler, transmitter_, memory_, options_, log_, program_}),
       receiver_(clock, scheduler, memory_, options_, log_, [this] { UpdateOutputs(); }) {
   PowerUpMemory(memory_);
   if (!options_.memoryFile.empty()) {
-    startError_ = LoadHexFile(options_.memoryFile, memory_);
+    startError_ = LoadMemoryFile(options_.memoryFile, memory_, kDefaultLoadAddress);
     Log(startError_.empty() ? "memory loaded from " + options_.memoryFile : startError_);
   }
   transmitter_.SetMuted(options_.silent);
@@ -51,6 +53,8 @@ Board::Board(pc::Clock& clock, pc::Scheduler& scheduler, BoardLine& line, BoardO
     Log("fault: " + std::to_string(options_.garbage) + " bytes of garbage");
     transmitter_.Send(Noise(options_.garbage));
   }
+  if (options_.runAddress >= 0 && startError_.empty())
+    monitor_.Run(static_cast<uint16_t>(options_.runAddress));
 }
 
 Board::~Board() {

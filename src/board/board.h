@@ -13,6 +13,7 @@
 #include "board/event_log.h"
 #include "board/file_receiver.h"
 #include "board/monitor.h"
+#include "board/program_runner.h"
 #include "board/transmitter.h"
 #include "pc/clock.h"
 #include "pc/scheduler.h"
@@ -71,6 +72,7 @@ class Board {
   EventLog log_;
   BoardMemory memory_{};
   Transmitter transmitter_;
+  ProgramRunner program_;
   Monitor monitor_;
   FileReceiver receiver_;
   std::deque<uint8_t> input_;

@@ -1,12 +1,14 @@
 #include "board/board_options.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 
 namespace board {
 
 namespace {
 
-enum class Kind { kFlag, kNumber, kText };
+enum class Kind { kFlag, kNumber, kText, kAddress };
 
 struct OptionEntry {
   std::string_view name;
@@ -43,7 +45,12 @@ constexpr OptionEntry kOptions[] = {
      "keep all modem outputs low"},
     {"deaf", Kind::kFlag, &BoardOptions::deaf, nullptr, 0, 0,
      "never raise RTS while the file receiver takes bytes"},
-    {"memory", Kind::kText, nullptr, nullptr, 0, 0, "=FILE  load an Intel HEX file at power-up"},
+    {"memory", Kind::kText, nullptr, nullptr, 0, 0,
+     "=FILE  load Intel HEX, or a .bin/.com file at 0100, at power-up"},
+    {"run", Kind::kAddress, nullptr, &BoardOptions::runAddress, 0, 0xFFFF,
+     "=AAAA  start the program at hex address AAAA at power-up"},
+    {"fast", Kind::kFlag, &BoardOptions::fast, nullptr, 0, 0,
+     "run programs as fast as the host can, not at 4.77 MHz"},
 };
 
 const OptionEntry* FindOption(std::string_view arg, std::string_view prefix,
@@ -71,6 +78,19 @@ std::string Apply(const OptionEntry& entry, std::string_view arg, std::string_vi
       if (value.empty()) return name + " needs a file name (" + name + "=FILE)";
       options.memoryFile = std::string(value);
       return {};
+    case Kind::kAddress: {
+      int address = 0;
+      const auto [end, error] =
+          std::from_chars(value.data(), value.data() + value.size(), address, 16);
+      const bool digits = std::all_of(value.begin(), value.end(), [](char c) {
+        return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+      });
+      if (!hasValue || value.empty() || value.size() > 4 || !digits || error != std::errc() ||
+          end != value.data() + value.size())
+        return name + " needs a hex address (" + name + "=AAAA)";
+      options.*entry.number = address;
+      return {};
+    }
     case Kind::kNumber: {
       int number = 0;
       const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);

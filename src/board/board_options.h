@@ -21,7 +21,9 @@ struct BoardOptions {
   bool noAck = false;      // the file receiver never acknowledges on RTS
   bool notReady = false;   // all modem outputs stay low
   bool deaf = false;       // RTS stays low while the file receiver takes bytes
-  std::string memoryFile;  // Intel HEX loaded at power-up
+  std::string memoryFile;  // loaded at power-up: Intel HEX, or a .bin/.com file at 0100
+  int runAddress = -1;     // a program started at power-up; -1: none
+  bool fast = false;       // on the real clock a program runs as fast as the host can
 };
 
 constexpr std::string_view kProgramPrefix = "--board-";

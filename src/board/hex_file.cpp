@@ -1,8 +1,11 @@
 #include "board/hex_file.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 
 #include "board/intel_hex.h"
 
@@ -26,6 +29,21 @@ std::string LoadHexFile(const std::string& path, BoardMemory& memory) {
     for (uint8_t byte : record->data)
       memory[address++] = byte;
   }
+  return {};
+}
+
+std::string LoadMemoryFile(const std::string& path, BoardMemory& memory, uint16_t binaryAt) {
+  std::string lower = path.size() >= 4 ? path.substr(path.size() - 4) : "";
+  for (char& c : lower)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (lower != ".bin" && lower != ".com") return LoadHexFile(path, memory);
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return path + ": " + std::strerror(errno);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  if (bytes.size() > memory.size() - binaryAt)
+    return path + ": " + std::to_string(bytes.size()) + " bytes do not fit above " +
+           HexWord(binaryAt);
+  std::copy(bytes.begin(), bytes.end(), memory.begin() + binaryAt);
   return {};
 }
 

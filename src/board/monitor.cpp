@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "board/intel_hex.h"
+
 namespace board {
 
 namespace {
@@ -37,6 +39,8 @@ void Monitor::Byte(uint8_t byte) {
       return DeviceCommandByte(byte);
     case Step::kPrintQuestion:
       return PrintQuestionByte(byte);
+    case Step::kRunning:
+      return context_.program.Receive(byte);
   }
 }
 
@@ -51,11 +55,13 @@ void Monitor::Escape() {
   context_.out.Flush(false);
   mode_ = Mode::kMonitor;
   Send("\x07");
+  if (context_.program.running()) Send(context_.program.Abort());
   Prompt();
 }
 
 void Monitor::Reset(bool button) {
   CancelTimer();
+  context_.program.Abort();
   loader_.reset();
   editPrefix_ = 0;
   if (button) context_.out.Flush(true);
@@ -89,6 +95,15 @@ void Monitor::LineEnd() {
   line.swap(line_);
   if (question_ == Question::kCommand) return Command(line);
   Answer(question_, line);
+}
+
+void Monitor::Run(uint16_t address) {
+  Send("PROGRAMM START " + HexWord(address) + "\r\n");
+  step_ = Step::kRunning;
+  context_.program.Start(address, [this](const std::string& text) {
+    Send(text);
+    Prompt();
+  });
 }
 
 void Monitor::Ask(Question question, std::string_view text) {

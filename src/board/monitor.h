@@ -15,6 +15,7 @@
 #include "board/edit_text.h"
 #include "board/event_log.h"
 #include "board/hex_loader.h"
+#include "board/program_runner.h"
 #include "board/transmitter.h"
 #include "pc/clock.h"
 #include "pc/scheduler.h"
@@ -28,6 +29,7 @@ struct MonitorContext {
   BoardMemory& memory;
   const BoardOptions& options;
   const EventLog& log;
+  ProgramRunner& program;
 };
 
 // Where CASIN and CASOUT live, and the bytes that route them to the serial line.
@@ -50,6 +52,8 @@ class Monitor {
   void Escape();
   // The reset button (`button`: output not yet sent is lost) or the RESET command.
   void Reset(bool button);
+  // G: "PROGRAMM START aaaa", then the program runs until it ends or an ESC stops it.
+  void Run(uint16_t address);
 
   // The monitor waits at one of its prompts for a command line.
   bool AtPrompt() const;
@@ -68,6 +72,7 @@ class Monitor {
     kDevice,         // the edit buffer's device question: "C" expected
     kDeviceCommand,  // S, L or E expected
     kPrintQuestion,  // "DRUCKEN (D)?"
+    kRunning,        // a program runs; the PC's bytes are its input
   };
   enum class Question : uint8_t {
     kCommand,

@@ -216,8 +216,7 @@ void Monitor::Help() {
 void Monitor::Go(const std::vector<std::string>& words) {
   const std::optional<uint16_t> address = words.size() > 1 ? ParseHexWord(words[1]) : std::nullopt;
   if (!address) return Error(kBadInput);
-  Send("PROGRAMM START " + HexWord(*address) + "\r\n");
-  After(500 * pc::kMillisecond, "PROGRAMM ENDE");
+  Run(*address);
 }
 
 void Monitor::SetLoadAddress(const std::vector<std::string>& words) {

@@ -74,6 +74,7 @@ void Transmitter::EndOfCharacter(uint8_t byte) {
   continuing_ = true;
   Kick();
   continuing_ = false;
+  if (characterDone_) characterDone_();
 }
 
 void Transmitter::Deliver(uint8_t byte) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string_view>
 #include <utility>
 
@@ -28,6 +29,10 @@ class Transmitter {
   // Forgets the abortable bytes not yet started, or with `all` everything not yet started.
   void Flush(bool all);
   bool Idle() const;
+  // Bytes waiting behind the one on the line.
+  size_t Queued() const { return queue_.size(); }
+  // Called after each character has left: a running program waits on it for room.
+  void SetCharacterDone(std::function<void()> done) { characterDone_ = std::move(done); }
   void SetCts(bool cts);
   // The board's rate and the PC's line format; bytes are resampled when they differ.
   void SetLine(int boardBaud, const pc::LineFormat& pc);
@@ -57,6 +62,7 @@ class Transmitter {
   uint64_t sent_ = 0;
   int baud_ = 9600;
   pc::LineFormat pc_;
+  std::function<void()> characterDone_;
 };
 
 }  // namespace board

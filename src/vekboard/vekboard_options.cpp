@@ -79,7 +79,10 @@ std::string HelpText() {
          "                                 port); prints rfc2217://127.0.0.1:PORT\n"
          "\n"
          "Memory:\n"
-         "  --memory FILE                  load an Intel HEX file at start\n"
+         "  --memory FILE                  load an Intel HEX file, or a .bin or .com file at\n"
+         "                                 0100, at start\n"
+         "  --run AAAA                     start the program at hex address AAAA at power-up;\n"
+         "                                 its start and end are logged\n"
          "  --dump FILE                    save the memory as Intel HEX on exit\n"
          "\n"
          "Line and faults on demand (also accepted as --board-NAME):\n" +

@@ -26,6 +26,9 @@ TEST(BoardOptions, EachOptionSetsItsField) {
       {"--board-not-ready", [](const BoardOptions& o) { return o.notReady; }},
       {"--board-deaf", [](const BoardOptions& o) { return o.deaf; }},
       {"--board-memory=prog.hex", [](const BoardOptions& o) { return o.memoryFile == "prog.hex"; }},
+      {"--board-run=01a0", [](const BoardOptions& o) { return o.runAddress == 0x01A0; }},
+      {"--board-run=FFFF", [](const BoardOptions& o) { return o.runAddress == 0xFFFF; }},
+      {"--board-fast", [](const BoardOptions& o) { return o.fast; }},
   };
   for (const OptionCase& c : cases) {
     BoardOptions options;
@@ -38,7 +41,9 @@ TEST(BoardOptions, EachOptionSetsItsField) {
 TEST(BoardOptions, BadOptionsGiveAnErrorNamingThem) {
   const char* bad[] = {"--board-silent=1",  "--board-drop-every", "--board-drop-every=0",
                        "--board-baud=fast", "--board-baud=20",    "--board-garbage=-1",
-                       "--board-memory=",   "--board-louder",     "--board-flip-record=2x"};
+                       "--board-memory=",   "--board-louder",     "--board-flip-record=2x",
+                       "--board-run",       "--board-run=10000",  "--board-run=01G0",
+                       "--board-run=-1"};
   for (const char* arg : bad) {
     BoardOptions options;
     const std::string error = ParseBoardOption(arg, options);

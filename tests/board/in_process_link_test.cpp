@@ -14,7 +14,8 @@ namespace {
 class InProcessLinkTest : public ::testing::Test {
  protected:
   InProcessLinkTest()
-      : link_(machine_->clock(), machine_->scheduler(), {}), uart_(pc::ComPortWiring(machine_.machine(), 1)) {
+      : link_(machine_->clock(), machine_->scheduler(), {}),
+        uart_(pc::ComPortWiring(machine_.machine(), 1)) {
     uart_.AttachLink(&link_);
     Out(pc::kUartLcr, 0x83);  // 9600 8N1, FIFO on, DTR and RTS
     Out(pc::kUartData, 12);

@@ -36,7 +36,11 @@ INSTANTIATE_TEST_SUITE_P(
         DialogueCase{"SecondPrompt", "+\r+\r", "+\r\n\n\rKMD+>+\r\n" + kPrompt},
         DialogueCase{"LoadAddress", "X 0200\rX\r",
                      "X 0200\r\nLADEADRESSE: 0200" + kPrompt + "X\r\nLADEADRESSE: 0200" + kPrompt},
-        DialogueCase{"Go", "G 0100\r", "G 0100\r\nPROGRAMM START 0100\r\nPROGRAMM ENDE" + kPrompt},
+        DialogueCase{"GoRunsTheDemo", "G 0100\r",
+                     "G 0100\r\nPROGRAMM START 0100\r\nVEK-CPU 8088 DEMO\r\nHALLO!\r\n"
+                     "\r\nPROGRAMM ENDE\r\nAX=0E00 BX=0000 CX=0000 DX=0000 SP=FFFE BP=0000 "
+                     "SI=013C DI=0000 DS=0000 ES=0000 SS=0000 CS=0000 IP=010E FL=0246" +
+                         kPrompt},
         DialogueCase{"AsciiModeAndBack", "A\rq\r", "A\r\n\n\r> q\r\n" + kPrompt},
         DialogueCase{"SpsModeAndBack", "SPS\rENDE\r", "SPS\r\n\n\rSPS>ENDE\r\n" + kPrompt},
         DialogueCase{"MemoryAscii", "M\r4000\ra\rHi\r",

@@ -295,6 +295,32 @@ TEST_F(VekmonE2eTest, SavesToAFileAndLoadsItBackThroughVekboard) {
   SaveAndLoadBack();
 }
 
+// A pseudo terminal has no modem lines for xfer's handshake, so the student loads the example
+// with the monitor's LOAD of its Intel HEX file, then G 0100 runs it on vekboard.
+TEST_F(VekmonE2eTest, AnExampleLoadedIntoVekboardOnAPseudoTerminalRunsWithG) {
+  if (!vek::testing::VekboardProcess::Built()) GTEST_SKIP() << "vekboard is not built";
+  const std::string example = BinDir() + "/../share/vek/examples/echo.hex";
+  ASSERT_TRUE(std::filesystem::exists(example)) << "the examples are not built";
+  std::filesystem::copy_file(example, dir_ + "/ECHO.HEX");
+  Vekboard board;
+  StartVekmon("--com1=" + board.device());
+  ReachGreeting();
+  Type("LOAD\r");
+  ASSERT_TRUE(WaitForText("Laden aus PC-Datei:")) << Screen();
+  Type("ECHO.HEX\r");
+  ASSERT_TRUE(WaitForText("GELADEN: 0100-", 30)) << Screen();
+  ASSERT_TRUE(WaitForCursorLine("KMD >")) << Screen();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  Type("G 0100\r");
+  ASSERT_TRUE(WaitForText("PROGRAMM START 0100")) << Screen();
+  Type("Hallo Board.");
+  EXPECT_TRUE(WaitForText("HALLO BOARD")) << Screen();
+  EXPECT_TRUE(WaitForText("PROGRAMM ENDE")) << Screen();
+  EXPECT_TRUE(WaitForCursorLine("KMD >")) << Screen();
+  Key("F10");
+  EXPECT_TRUE(WaitForText("EXIT=0")) << Screen();
+}
+
 // vekboard prints 2 KiB while the name prompt waits. The pty cannot pause it, so the monitor's
 // link holds what its buffer has no room for while RTS is low; the capture's reset of the
 // buffer must let those bytes and the records in, and the file holds the records exactly.

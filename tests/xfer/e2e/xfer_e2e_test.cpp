@@ -161,6 +161,47 @@ TEST_P(XferE2eTest, ByHotKeys) {
   ExpectQuitAndBoardHoldsTheFile();
 }
 
+// A student's round: xfer sends an example program to the board, then vekmon connects to the
+// same board and G 0100 runs it; its output is on vekmon's screen.
+TEST_P(XferE2eTest, AnExampleSentByXferRunsWithGInVekmon) {
+  const std::string example = vek::testing::BinDir() + "/../share/vek/examples/hallo.bin";
+  ASSERT_TRUE(std::filesystem::exists(example)) << "the examples are not built";
+  std::filesystem::copy_file(example, dir_ + "/HALLO.BIN");
+  ASSERT_TRUE(WaitForText("COM2")) << Screen();
+  Pause(800);
+  Type("1");
+  ASSERT_TRUE(WaitForText("  EDIT")) << Screen();
+  Type("l");
+  Type("\xc3\xbc");  // ü
+  ASSERT_TRUE(WaitForText(GetParam().newFile)) << Screen();
+  Type("n");
+  Type("HALLO.BIN");
+  Enter();
+  ASSERT_TRUE(WaitForText(GetParam().acknowledged)) << Screen();
+  Type("q");
+  ASSERT_TRUE(WaitForText("EXIT=1")) << Screen();
+
+  TmuxSession vekmon;
+  vekmon.Start("cd " + ShellQuote(dir_) + " && LC_ALL= LC_MESSAGES= LANG=de_DE.UTF-8 " +
+                   ShellQuote(vek::testing::BinDir() + "/vekmon") + " --com1=" + board_->address() +
+                   "; echo EXIT=$?; sleep 60",
+               80, 26);
+  ASSERT_TRUE(vekmon.WaitForText("F10", 20)) << vekmon.ScreenText();
+  vekmon.SendKeys("Enter");
+  ASSERT_TRUE(vekmon.WaitForText("KMD >", 20)) << vekmon.ScreenText();
+  Pause(1200);
+  for (const char* key : {"G", "Space", "0", "1", "0", "0", "Enter"}) {
+    vekmon.SendKeys(key);
+    Pause(90);
+  }
+  EXPECT_TRUE(vekmon.WaitForText("HALLO VON DER VEK-CPU 8088!", 20)) << vekmon.ScreenText();
+  EXPECT_TRUE(vekmon.WaitForText("DEIN ERSTES PROGRAMM LAEUFT.", 20)) << vekmon.ScreenText();
+  EXPECT_TRUE(vekmon.WaitForText("PROGRAMM ENDE", 20)) << vekmon.ScreenText();
+  vekmon.SendKeys("F10");
+  EXPECT_TRUE(vekmon.WaitForText("EXIT=0", 20)) << vekmon.ScreenText();
+  vekmon.Tmux("kill-server");
+}
+
 // The English A86 button runs `idi2`; --help says so, so a user knows to put a script of that
 // name on PATH.
 TEST(XferHelp, TheEnglishHelpNamesTheAssemblerCommand) {

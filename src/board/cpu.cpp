@@ -1,0 +1,291 @@
+#include "board/cpu.h"
+
+#include <x86emu.h>
+
+#include <bitset>
+
+#include "board/cpu_timing.h"
+
+namespace board {
+
+namespace {
+
+constexpr uint32_t kAddressMask = 0xFFFF;  // A16-A19 are not decoded
+constexpr int kVectorTableEnd = 0x400;
+// A segment limit past 64 KiB: the 386 core would fault on a word at offset FFFF where the
+// 8088 reads its second byte from offset 0000; with the limit raised the access goes through
+// and the memory hook wraps it.
+constexpr uint32_t kWrapLimit = 0x1FFFF;
+
+}  // namespace
+
+struct Cpu::State {
+  BoardMemory& memory;
+  PortUse port;
+  x86emu_t* emu = nullptr;
+  std::bitset<256> vectorsSet;
+  uint16_t returnIp = 0;
+  uint16_t returnSp = 0;
+  uint16_t returnCs = 0;
+  uint64_t cycles = 0;
+  uint64_t instructions = 0;
+  uint64_t until = 0;
+  // What the instruction before left to be charged once its outcome shows.
+  bool repeated = false;
+  uint16_t perRepeat = 0;
+  uint16_t cxBefore = 0;
+  uint16_t taken = 0;
+  uint16_t fallThrough = 0;
+  bool stopped = false;
+  CpuEvent event;
+
+  State(BoardMemory& m, PortUse p) : memory(m), port(std::move(p)) {}
+
+  static State& Of(x86emu_t* emu) { return *static_cast<State*>(emu->_private); }
+
+  void Stop(CpuStop stop, uint8_t vector, uint16_t cs, uint16_t ip) {
+    stopped = true;
+    event = {stop, vector, cs, ip};
+  }
+
+  // The outcome of the instruction before: a taken branch, a repeated string's iterations.
+  void Settle() {
+    if (taken != 0 && emu->x86.R_IP != fallThrough) cycles += taken;
+    if (repeated)
+      cycles += static_cast<uint64_t>(static_cast<uint16_t>(cxBefore - emu->x86.R_CX)) * perRepeat;
+    taken = 0;
+    repeated = false;
+  }
+
+  // The 16-bit operand of a ModR/M byte, read from its register or from memory.
+  uint16_t WordOperand(const uint8_t* code, const Prefixes& prefixes) const {
+    const x86emu_regs_t& x = emu->x86;
+    const uint8_t modrm = code[prefixes.count + 1];
+    const uint8_t mod = modrm >> 6;
+    const uint8_t rm = modrm & 7;
+    if (mod == 3) {
+      const uint16_t regs[8] = {x.R_AX, x.R_CX, x.R_DX, x.R_BX, x.R_SP, x.R_BP, x.R_SI, x.R_DI};
+      return regs[rm];
+    }
+    const uint8_t* disp = code + prefixes.count + 2;
+    const uint16_t bases[8] = {static_cast<uint16_t>(x.R_BX + x.R_SI),
+                               static_cast<uint16_t>(x.R_BX + x.R_DI),
+                               static_cast<uint16_t>(x.R_BP + x.R_SI),
+                               static_cast<uint16_t>(x.R_BP + x.R_DI),
+                               x.R_SI,
+                               x.R_DI,
+                               x.R_BP,
+                               x.R_BX};
+    uint16_t offset =
+        mod == 0 && rm == 6 ? static_cast<uint16_t>(disp[0] | disp[1] << 8) : bases[rm];
+    if (mod == 1) offset = static_cast<uint16_t>(offset + static_cast<int8_t>(disp[0]));
+    if (mod == 2) offset = static_cast<uint16_t>(offset + (disp[0] | disp[1] << 8));
+    const bool stack = (rm == 2 || rm == 3 || (rm == 6 && mod != 0));
+    const int segment = prefixes.segment >= 0 ? prefixes.segment : stack ? 2 : 3;
+    const uint32_t base = x.seg[segment].base;
+    return static_cast<uint16_t>(memory[(base + offset) & kAddressMask] |
+                                 memory[(base + static_cast<uint16_t>(offset + 1)) & kAddressMask]
+                                     << 8);
+  }
+
+  // AAM 0 and IDIV of 80000000h by FFFFh: the library would divide on the host's own divider
+  // and trap there; the 8088 raises its divide error. Returns the instruction's length then.
+  int HostTrappingDivide(const uint8_t* code) const {
+    const Prefixes prefixes = ReadPrefixes(code);
+    const uint8_t op = code[prefixes.count];
+    const uint8_t modrm = code[prefixes.count + 1];
+    if (op == 0xD4) return modrm == 0 ? prefixes.count + 2 : 0;
+    if (op != 0xF7 || ((modrm >> 3) & 7) != 7) return 0;
+    if (emu->x86.R_DX != 0x8000 || emu->x86.R_AX != 0) return 0;
+    if (WordOperand(code, prefixes) != 0xFFFF) return 0;
+    return prefixes.count + 2 + DisplacementLength(modrm);
+  }
+
+  // The divide error as the 8088 takes it: through the program's own vector, returning after
+  // the instruction, or, with none, the end of the program.
+  int DivideError(int length) {
+    x86emu_regs_t& x = emu->x86;
+    if (!vectorsSet.test(0)) {
+      Stop(CpuStop::kInterrupt, 0, x.R_CS, x.R_IP);
+      return 1;
+    }
+    auto push = [&](uint16_t value) {
+      x.R_SP = static_cast<uint16_t>(x.R_SP - 2);
+      const uint32_t at = x.R_SS_BASE + x.R_SP;
+      memory[at & kAddressMask] = static_cast<uint8_t>(value);
+      memory[(at + 1) & kAddressMask] = static_cast<uint8_t>(value >> 8);
+    };
+    push(static_cast<uint16_t>((x.R_FLG & 0x0FD5) | 0x0002));
+    push(x.R_CS);
+    push(static_cast<uint16_t>(x.R_IP + length));
+    x.R_FLG &= ~static_cast<uint32_t>(FB_IF | FB_TF);
+    x.R_EIP = memory[0] | memory[1] << 8;
+    x86emu_set_seg_register(emu, x.R_CS_SEL, static_cast<uint16_t>(memory[2] | memory[3] << 8));
+    cycles += 80;
+    return 1;  // the run goes on at the handler, from a fresh look at its first instruction
+  }
+
+  int BeforeInstruction() {
+    Settle();
+    x86emu_regs_t& x = emu->x86;
+    if (x.R_CS == returnCs && x.R_IP == returnIp && x.R_SP == returnSp) {
+      Stop(CpuStop::kReturn, 0, x.R_CS, x.R_IP);
+      return 1;
+    }
+    if (cycles >= until) return 1;
+    for (sel_t& seg : x.seg)
+      seg.limit = kWrapLimit;
+    uint8_t code[8];
+    const uint32_t base = x.R_CS_BASE + x.R_IP;
+    for (uint32_t i = 0; i < sizeof code; ++i)
+      code[i] = memory[(base + i) & kAddressMask];
+    const InstructionTiming timing = TimeInstruction(code, x.R_CL);
+    if (timing.invalid) {
+      Stop(CpuStop::kInvalid, 0, x.R_CS, x.R_IP);
+      return 1;
+    }
+    if (const int length = HostTrappingDivide(code)) return DivideError(length);
+    cycles += timing.cycles;
+    ++instructions;
+    taken = timing.taken;
+    fallThrough = static_cast<uint16_t>(x.R_IP + timing.length);
+    repeated = timing.repeated;
+    perRepeat = timing.perRepeat;
+    cxBefore = x.R_CX;
+    return 0;
+  }
+
+  int Interrupt(uint8_t vector, unsigned type) {
+    if (vectorsSet.test(vector)) return 0;  // the program's own handler runs
+    const bool fault = (type & 0xFF) == INTR_TYPE_FAULT;
+    const auto ip = static_cast<uint16_t>(emu->x86.saved_eip);
+    if (fault && vector == 6) {
+      Stop(CpuStop::kInvalid, 0, emu->x86.saved_cs, ip);
+    } else {
+      Stop(CpuStop::kInterrupt, vector, emu->x86.saved_cs, ip);
+      if (fault) emu->x86.R_IP = ip;
+    }
+    x86emu_stop(emu);
+    return 1;
+  }
+
+  unsigned Access(uint32_t address, uint32_t* value, unsigned type) {
+    const unsigned kind = type & ~0xFFu;
+    const unsigned size = type & 0xFF;
+    const unsigned bytes = size == X86EMU_MEMIO_32 ? 4 : size == X86EMU_MEMIO_16 ? 2 : 1;
+    if (kind == X86EMU_MEMIO_I || kind == X86EMU_MEMIO_O) {
+      if (port) port(static_cast<uint16_t>(address), kind == X86EMU_MEMIO_O);
+      if (kind == X86EMU_MEMIO_I) *value = 0xFFFFFFFF >> (32 - 8 * bytes);
+      return 0;
+    }
+    if (kind == X86EMU_MEMIO_W) {
+      for (unsigned i = 0; i < bytes; ++i) {
+        const uint32_t at = (address + i) & kAddressMask;
+        memory[at] = static_cast<uint8_t>(*value >> (8 * i));
+        if (at < kVectorTableEnd) vectorsSet.set(at / 4);
+      }
+      return 0;
+    }
+    uint32_t read = 0;
+    for (unsigned i = 0; i < bytes; ++i)
+      read |= static_cast<uint32_t>(memory[(address + i) & kAddressMask]) << (8 * i);
+    *value = read;
+    return 0;
+  }
+};
+
+Cpu::Cpu(BoardMemory& memory, PortUse port)
+    : state_(std::make_unique<State>(memory, std::move(port))) {
+  x86emu_t* emu = x86emu_new(X86EMU_PERM_RWX, X86EMU_PERM_RW);
+  emu->_private = state_.get();
+  x86emu_set_memio_handler(emu, [](x86emu_t* e, u32 address, u32* value, unsigned type) {
+    return State::Of(e).Access(address, value, type);
+  });
+  x86emu_set_code_handler(emu, [](x86emu_t* e) { return State::Of(e).BeforeInstruction(); });
+  x86emu_set_intr_handler(emu, [](x86emu_t* e, u8 vector, unsigned type) {
+    return State::Of(e).Interrupt(vector, type);
+  });
+  state_->emu = emu;
+}
+
+Cpu::~Cpu() {
+  x86emu_done(state_->emu);
+}
+
+void Cpu::Start(const CpuRegisters& registers, uint16_t returnIp) {
+  x86emu_reset(state_->emu);
+  SetRegisters(registers);
+  state_->vectorsSet.reset();
+  state_->returnIp = returnIp;
+  state_->returnSp = static_cast<uint16_t>(registers.sp + 2);
+  state_->returnCs = registers.cs;
+  state_->cycles = 0;
+  state_->instructions = 0;
+  state_->repeated = false;
+  state_->taken = 0;
+}
+
+CpuEvent Cpu::Run(uint64_t until) {
+  State& s = *state_;
+  s.until = until;
+  s.stopped = false;
+  s.event = {};
+  s.emu->x86.mode &= ~_MODE_HALTED;
+  x86emu_run(s.emu, 0);
+  if (s.stopped) return s.event;
+  // HLT ends the library's run by itself; the budget stops it from the code hook.
+  if ((s.emu->x86.mode & _MODE_HALTED) != 0)
+    return {CpuStop::kHalt, 0, s.emu->x86.saved_cs, static_cast<uint16_t>(s.emu->x86.saved_eip)};
+  return {};
+}
+
+CpuRegisters Cpu::registers() const {
+  const x86emu_regs_t& x = state_->emu->x86;
+  return {.ax = x.R_AX,
+          .bx = x.R_BX,
+          .cx = x.R_CX,
+          .dx = x.R_DX,
+          .sp = x.R_SP,
+          .bp = x.R_BP,
+          .si = x.R_SI,
+          .di = x.R_DI,
+          .ds = x.R_DS,
+          .es = x.R_ES,
+          .ss = x.R_SS,
+          .cs = x.R_CS,
+          .ip = x.R_IP,
+          .flags = static_cast<uint16_t>((x.R_FLG & 0x0FD5) | 0x0002)};
+}
+
+void Cpu::SetRegisters(const CpuRegisters& r) {
+  x86emu_t* emu = state_->emu;
+  x86emu_regs_t& x = emu->x86;
+  x.R_EAX = r.ax;
+  x.R_EBX = r.bx;
+  x.R_ECX = r.cx;
+  x.R_EDX = r.dx;
+  x.R_ESP = r.sp;
+  x.R_EBP = r.bp;
+  x.R_ESI = r.si;
+  x.R_EDI = r.di;
+  x.R_EIP = r.ip;
+  x.R_EFLG = (r.flags & 0x0FD5) | 0x0002;
+  x86emu_set_seg_register(emu, x.R_DS_SEL, r.ds);
+  x86emu_set_seg_register(emu, x.R_ES_SEL, r.es);
+  x86emu_set_seg_register(emu, x.R_SS_SEL, r.ss);
+  x86emu_set_seg_register(emu, x.R_CS_SEL, r.cs);
+}
+
+uint64_t Cpu::cycles() const {
+  return state_->cycles;
+}
+
+uint64_t Cpu::instructions() const {
+  return state_->instructions;
+}
+
+bool Cpu::VectorSet(uint8_t vector) const {
+  return state_->vectorsSet.test(vector);
+}
+
+}  // namespace board
