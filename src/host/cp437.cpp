@@ -1,19 +1,19 @@
 #include "host/cp437.h"
 
-#include "host/cp437_table.h"
+#include "pc/cp437_table.h"
 
 namespace host {
 
 char32_t Cp437ToUnicode(uint8_t ch) {
-  return kCp437Glyphs[ch];
+  return pc::kCp437Glyphs[ch];
 }
 
 std::optional<uint8_t> UnicodeToCp437(char32_t codePoint) {
   if (codePoint < 0x80) return static_cast<uint8_t>(codePoint);
   for (int byte = 0; byte < 256; ++byte) {
-    if (kCp437Glyphs[byte] == codePoint) return static_cast<uint8_t>(byte);
+    if (pc::kCp437Glyphs[byte] == codePoint) return static_cast<uint8_t>(byte);
   }
-  for (const Cp437Alias& alias : kCp437Aliases) {
+  for (const pc::Cp437Alias& alias : pc::kCp437Aliases) {
     if (alias.codePoint == codePoint) return alias.byte;
   }
   return std::nullopt;
@@ -21,7 +21,7 @@ std::optional<uint8_t> UnicodeToCp437(char32_t codePoint) {
 
 std::string Cp437ToUtf8(uint8_t ch) {
   std::string out;
-  AppendUtf8(out, ch == 0 ? U' ' : kCp437Glyphs[ch]);
+  AppendUtf8(out, ch == 0 ? U' ' : pc::kCp437Glyphs[ch]);
   return out;
 }
 

@@ -1,7 +1,10 @@
 #include "pc/dos_names.h"
 
+#include "pc/cp437_table.h"
+
 #include <algorithm>
 #include <array>
+#include <map>
 #include <numeric>
 #include <set>
 
@@ -30,18 +33,26 @@ std::string Cleaned(std::string_view text, size_t limit) {
   return out;
 }
 
-// NAME~N.EXT, the name cut so that the whole stays within 8 characters.
-std::string AliasFor(std::string_view hostName, std::set<std::string>& taken) {
+// The aliases given so far and, per stem and extension, the lowest number not yet tried: every
+// number below it is taken, so each alias costs a few probes however many share its stem.
+struct AliasTable {
+  std::set<std::string> taken;
+  std::map<std::string, int> nextNumber;
+};
+
+// NAME~N.EXT with the lowest free N, the name cut so that the whole stays within 8 characters.
+std::string AliasFor(std::string_view hostName, AliasTable& table) {
   const size_t dot = hostName.rfind('.');
   const bool hasExt = dot != std::string_view::npos && dot > 0;
   std::string base = Cleaned(hasExt ? hostName.substr(0, dot) : hostName, 6);
   if (base.empty()) base = "_";
   const std::string ext = hasExt ? Cleaned(hostName.substr(dot + 1), 3) : "";
-  for (int n = 1;; ++n) {
+  int& n = table.nextNumber.try_emplace(base + "." + ext, 1).first->second;
+  for (;; ++n) {
     const std::string tail = "~" + std::to_string(n);
     std::string alias = base.substr(0, std::min(base.size(), 8 - tail.size())) + tail;
     if (!ext.empty()) alias += "." + ext;
-    if (taken.insert(alias).second) return alias;
+    if (table.taken.insert(alias).second) return alias;
   }
 }
 
@@ -98,16 +109,34 @@ std::vector<std::string> DosNamesFor(const std::vector<std::string>& hostNames) 
   std::sort(order.begin(), order.end(),
             [&hostNames](size_t a, size_t b) { return hostNames[a] < hostNames[b]; });
   std::vector<std::string> dosNames(hostNames.size());
-  std::set<std::string> taken;
+  AliasTable aliases;
   for (size_t i : order) {
     if (!IsDosName(hostNames[i])) continue;
     std::string upper = DosUpper(hostNames[i]);
-    if (taken.insert(upper).second) dosNames[i] = std::move(upper);
+    if (aliases.taken.insert(upper).second) dosNames[i] = std::move(upper);
   }
   for (size_t i : order) {
-    if (dosNames[i].empty()) dosNames[i] = AliasFor(hostNames[i], taken);
+    if (dosNames[i].empty()) dosNames[i] = AliasFor(hostNames[i], aliases);
   }
   return dosNames;
+}
+
+std::string DosNameAsUtf8(std::string_view name) {
+  std::string out;
+  for (const char c : name) {
+    const char32_t code = kCp437Glyphs[static_cast<unsigned char>(c)];
+    if (static_cast<unsigned char>(c) < 0x80) {
+      out += c;
+    } else if (code < 0x800) {
+      out += static_cast<char>(0xC0 | code >> 6);
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | code >> 12);
+      out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+  }
+  return out;
 }
 
 bool DosPatternMatches(std::string_view pattern, std::string_view name) {

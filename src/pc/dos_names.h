@@ -17,6 +17,9 @@ bool DosEqual(std::string_view a, std::string_view b);
 // case; the others, and the later of two valid names that differ only in case, get NAME~N.EXT
 // aliases. Assignment follows the sorted host names, so a listing's order does not change it.
 std::vector<std::string> DosNamesFor(const std::vector<std::string>& hostNames);
+// A name as the program typed it (code page 437) spelled in UTF-8, the host's spelling:
+// "GR\x81\xE1E.BIN" gives "GRüßE.BIN".
+std::string DosNameAsUtf8(std::string_view name);
 // The match of a name against a pattern with * and ?, field by field as DOS does (name and
 // extension apart; a ? also matches the end of a field; "*" alone matches no extension).
 bool DosPatternMatches(std::string_view pattern, std::string_view name);

@@ -1,6 +1,10 @@
 #include "pc/dos_namespace.h"
 
+#include <time.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <optional>
 
 #include "pc/dos_error_codes.h"
 #include "pc/dos_names.h"
@@ -9,15 +13,28 @@ namespace pc {
 
 namespace {
 
-const DosDirEntry* Lookup(const std::vector<DosDirEntry>& entries, const std::string& name) {
-  for (const DosDirEntry& e : entries) {
-    if (DosEqual(e.dosName, name)) return &e;
-  }
-  // A program may also name a host file by its own name (a long name typed by the user).
-  for (const DosDirEntry& e : entries) {
-    if (DosEqual(e.hostName, name)) return &e;
-  }
-  return nullptr;
+// Directories whose names are kept at once; more are forgotten together.
+constexpr size_t kDirectoriesKept = 32;
+// File systems stamp a change with a coarse clock (a scheduler tick, two seconds on FAT): a
+// directory whose names changed more recently than this may change again without its stamps
+// moving. Older, any change to its names moves its modification time.
+constexpr time_t kSettleSeconds = 2;
+
+bool SameState(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+         a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+bool SettledBy(const struct stat& state, const timespec& listedAt) {
+  return listedAt.tv_sec - state.st_mtim.tv_sec > kSettleSeconds;
+}
+
+std::string KeyOf(const DosDirPlace& place) {
+  std::string key = place.realExists ? place.real : std::string();
+  for (const OverlayPlace& layer : place.overlays)
+    key += std::string(1, '\0') + layer.root + std::string(1, '\0') + layer.dir;
+  return key;
 }
 
 }  // namespace
@@ -40,57 +57,124 @@ bool DosNamespace::DriveMissing(int drive) {
   return !d || io_.Stat(d->hostRoot, info) < 0 || !S_ISDIR(info.st_mode);
 }
 
-void DosNamespace::AddEntries(const std::string& dir, const std::string& root,
-                              const std::string& overlayRoot, std::vector<DosDirEntry>& entries,
-                              uint16_t& error) {
-  const bool fromOverlay = !overlayRoot.empty();
+bool DosNamespace::Describe(const std::string& root, DosDirEntry& entry, uint16_t* error) {
+  struct stat link {};
+  // Entries of a directory that may be read but not searched cannot be looked at.
+  const int looked = io_.Lstat(entry.hostPath, link);
+  if (looked == -EACCES && error) *error = kDosAccessDenied;
+  if (looked < 0) return false;
+  if (S_ISLNK(link.st_mode) && io_.Beneath(root, entry.hostPath) == -EACCES) {
+    entry.outside = true;
+    entry.info = link;
+  } else if (io_.Stat(entry.hostPath, entry.info) < 0) {
+    if (!S_ISLNK(link.st_mode)) return false;
+    entry.dangling = true;
+    entry.info = link;
+  }
+  return true;
+}
+
+bool DosNamespace::Describe(const DirNames& table, size_t index, DosDirEntry& entry) {
+  const DirName& name = table.names[index];
+  const DirSource& source = table.sources[name.source];
+  entry = DosDirEntry{};
+  entry.hostName = name.hostName;
+  entry.dosName = name.dosName;
+  entry.hostPath = source.dir + "/" + name.hostName;
+  entry.fromOverlay = !source.overlayRoot.empty();
+  entry.overlayRoot = source.overlayRoot;
+  return Describe(source.root, entry, nullptr);
+}
+
+void DosNamespace::AddNames(const std::string& dir, const std::string& root,
+                            const std::string& overlayRoot, DirNames& table) {
+  DirSource source{dir, root, overlayRoot, {}};
+  if (io_.Stat(dir, source.state) < 0 || !SettledBy(source.state, table.listedAt))
+    table.settled = false;
   std::vector<std::string> names;
   const int listed = io_.ListDir(dir, names);
-  if (listed == -EACCES) error = kDosAccessDenied;
+  if (listed == -EACCES) table.refused = kDosAccessDenied;
   if (listed < 0) return;
+  const size_t index = table.sources.size();
+  table.sources.push_back(source);
   // What the real directory and the earlier layers hold hides the same name here.
-  const size_t shownCount = entries.size();
+  const size_t shownCount = table.names.size();
   for (const std::string& name : names) {
-    bool shadowed = false;
-    for (size_t i = 0; i < shownCount && !shadowed; ++i)
-      shadowed = DosEqual(entries[i].hostName, name);
-    if (shadowed) continue;
+    if (table.byHostName.count(DosUpper(name))) continue;
     DosDirEntry entry;
-    entry.hostName = name;
     entry.hostPath = dir + "/" + name;
-    entry.fromOverlay = fromOverlay;
-    entry.overlayRoot = overlayRoot;
-    struct stat link {};
-    // Entries of a directory that may be read but not searched cannot be looked at.
-    const int looked = io_.Lstat(entry.hostPath, link);
-    if (looked == -EACCES) error = kDosAccessDenied;
-    if (looked < 0) continue;
-    if (S_ISLNK(link.st_mode) && io_.Beneath(root, entry.hostPath) == -EACCES) {
-      entry.outside = true;
-      entry.info = link;
-    } else if (io_.Stat(entry.hostPath, entry.info) < 0) {
-      if (!S_ISLNK(link.st_mode)) continue;
-      entry.dangling = true;
-      entry.info = link;
-    }
-    entries.push_back(std::move(entry));
+    if (!Describe(root, entry, &table.refused)) continue;
+    table.names.push_back({name, "", index});
   }
+  for (size_t i = shownCount; i < table.names.size(); ++i)
+    table.byHostName.try_emplace(DosUpper(table.names[i].hostName), i);
+}
+
+DirNames DosNamespace::ReadNames(const DosDirPlace& place) {
+  DirNames table;
+  clock_gettime(CLOCK_REALTIME, &table.listedAt);
+  table.settled = true;
+  if (place.realExists) AddNames(place.real, place.root, "", table);
+  for (const OverlayPlace& layer : place.overlays)
+    AddNames(layer.dir, layer.root, layer.root, table);
+  std::vector<std::string> hostNames;
+  hostNames.reserve(table.names.size());
+  for (const DirName& name : table.names)
+    hostNames.push_back(name.hostName);
+  const std::vector<std::string> dosNames = DosNamesFor(hostNames);
+  for (size_t i = 0; i < table.names.size(); ++i) {
+    table.names[i].dosName = dosNames[i];
+    table.byDosName.emplace(dosNames[i], i);
+  }
+  return table;
+}
+
+bool DosNamespace::Current(const DirNames& table) {
+  if (!table.settled) return false;
+  for (const DirSource& source : table.sources) {
+    struct stat now {};
+    if (io_.Stat(source.dir, now) < 0 || !SameState(now, source.state)) return false;
+  }
+  return true;
+}
+
+const DirNames& DosNamespace::NamesOf(const DosDirPlace& place) {
+  const std::string key = KeyOf(place);
+  const auto kept = dirNames_.find(key);
+  if (kept != dirNames_.end() && Current(kept->second)) return kept->second;
+  if (kept == dirNames_.end() && dirNames_.size() >= kDirectoriesKept) dirNames_.clear();
+  DirNames& table = dirNames_[key];
+  table = ReadNames(place);
+  return table;
 }
 
 std::vector<DosDirEntry> DosNamespace::List(const DosDirPlace& place, uint16_t* error) {
+  const DirNames& table = NamesOf(place);
+  if (error) *error = table.refused;
   std::vector<DosDirEntry> entries;
-  uint16_t refused = 0;
-  if (place.realExists) AddEntries(place.real, place.root, "", entries, refused);
-  for (const OverlayPlace& layer : place.overlays)
-    AddEntries(layer.dir, layer.root, layer.root, entries, refused);
-  if (error) *error = refused;
-  std::vector<std::string> hostNames;
-  for (const DosDirEntry& e : entries)
-    hostNames.push_back(e.hostName);
-  const std::vector<std::string> dosNames = DosNamesFor(hostNames);
-  for (size_t i = 0; i < entries.size(); ++i)
-    entries[i].dosName = dosNames[i];
+  entries.reserve(table.names.size());
+  for (size_t i = 0; i < table.names.size(); ++i) {
+    DosDirEntry entry;
+    if (Describe(table, i, entry)) entries.push_back(std::move(entry));
+  }
   return entries;
+}
+
+bool DosNamespace::Find(const DosDirPlace& place, const std::string& name, DosDirEntry& entry,
+                        uint16_t* error) {
+  const DirNames& table = NamesOf(place);
+  if (error) *error = table.refused;
+  const std::string upper = DosUpper(name);
+  auto in = [](const std::map<std::string, size_t>& index, const std::string& key) {
+    const auto at = index.find(key);
+    return at == index.end() ? std::optional<size_t>() : at->second;
+  };
+  // A program may also name a host file by its own name (a long name typed by the user), in
+  // code page 437 where the host spells it in UTF-8.
+  std::optional<size_t> found = in(table.byDosName, upper);
+  if (!found) found = in(table.byHostName, upper);
+  if (!found) found = in(table.byHostName, DosNameAsUtf8(upper));
+  return found && Describe(table, *found, entry);
 }
 
 uint16_t DosNamespace::FindDir(int drive, const std::vector<std::string>& parts, DosDirPlace& place,
@@ -118,8 +202,8 @@ uint16_t DosNamespace::FindDir(int drive, const std::vector<std::string>& parts,
   size_t depth = 0;
   for (const std::string& part : parts) {
     uint16_t refused = 0;
-    const std::vector<DosDirEntry> entries = List(place, &refused);
-    const DosDirEntry* e = Lookup(entries, part);
+    DosDirEntry found;
+    const DosDirEntry* e = Find(place, part, found, &refused) ? &found : nullptr;
     if (e && e->outside) return kDosAccessDenied;
     if (!e && refused) return refused;
     if (!e || e->dangling || !S_ISDIR(e->info.st_mode)) return kDosPathNotFound;
@@ -154,8 +238,8 @@ uint16_t DosNamespace::Resolve(const DosPath& path, ResolvedPath& resolved) {
   const std::vector<std::string> dirParts(path.parts.begin(), path.parts.end() - 1);
   const uint16_t error = FindDir(path.drive, dirParts, resolved.parent, &resolved.dosParts);
   if (error) return error;
-  const std::vector<DosDirEntry> entries = List(resolved.parent);
-  const DosDirEntry* e = Lookup(entries, path.parts.back());
+  DosDirEntry found;
+  const DosDirEntry* e = Find(resolved.parent, path.parts.back(), found) ? &found : nullptr;
   if (e && e->outside) return kDosAccessDenied;
   if (e && e->dangling) {
     // Nothing to open; a file created by this name is made where the link points.

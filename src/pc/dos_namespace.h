@@ -6,9 +6,11 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "pc/dos_dir_names.h"
 #include "pc/dos_drives.h"
 #include "pc/dos_host_io.h"
 #include "pc/dos_paths.h"
@@ -85,13 +87,25 @@ class DosNamespace {
   bool DriveMissing(int drive);
 
  private:
-  // The entries of host directory `dir`, which may not leave `root`; `overlayRoot` names the
-  // overlay layer they come from (empty for the real directory).
-  void AddEntries(const std::string& dir, const std::string& root, const std::string& overlayRoot,
-                  std::vector<DosDirEntry>& entries, uint16_t& error);
+  // The names of the directory: kept from an earlier call while no source has changed.
+  const DirNames& NamesOf(const DosDirPlace& place);
+  DirNames ReadNames(const DosDirPlace& place);
+  // Adds the names of host directory `dir`, which may not leave `root`; `overlayRoot` names
+  // the overlay layer they come from (empty for the real directory).
+  void AddNames(const std::string& dir, const std::string& root, const std::string& overlayRoot,
+                DirNames& table);
+  // False when the table may no longer be what its sources hold.
+  bool Current(const DirNames& table);
+  // Fills the entry's host facts, looked at now; false when there is nothing to look at.
+  bool Describe(const std::string& root, DosDirEntry& entry, uint16_t* error);
+  bool Describe(const DirNames& table, size_t index, DosDirEntry& entry);
+  // The entry whose DOS name or host name is `name`, case aside.
+  bool Find(const DosDirPlace& place, const std::string& name, DosDirEntry& entry,
+            uint16_t* error = nullptr);
 
   DriveTable& drives_;
   HostFileIo& io_;
+  std::map<std::string, DirNames> dirNames_;
 };
 
 }  // namespace pc

@@ -1,5 +1,10 @@
 // Paths and drives of the DOS file services, on a temporary directory as drive C:.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <ctime>
+#include <functional>
 
 #include "pc/dos_fixture.h"
 
@@ -35,6 +40,59 @@ TEST_F(DosPaths, LongHostNamesAreReachedThroughTheirAliases) {
   EXPECT_EQ(Contents("LONGFI~1.TXT"), "one");
   EXPECT_EQ(Contents("longfi~2.txt"), "two");
   EXPECT_EQ(Contents("longfilename2.txt"), "two");
+}
+
+TEST_F(DosPaths, TypedNationalLettersFindTheHostNameTheySpellInUtf8) {
+  root.Write("gr\u00fc\u00dfe.bin", "gruss");
+  root.Write("\u00dcbung/daten.txt", "data");
+  // The keyboard gives code page 437: \x81 is \u00fc, \xE1 \u00df and \x9A \u00dc.
+  EXPECT_EQ(Contents("GR\x81\xE1"
+                     "E.BIN"),
+            "gruss");
+  EXPECT_EQ(Contents("gr\x81\xE1"
+                     "e.bin"),
+            "gruss");
+  EXPECT_EQ(Contents("\x9A"
+                     "BUNG\\DATEN.TXT"),
+            "data");
+}
+
+// A directory whose names were made long ago has its names and aliases kept between calls;
+// each change on the host is seen at the next call all the same.
+TEST_F(DosPaths, AKeptDirectoryFollowsEveryChangeOnTheHost) {
+  auto age = [this] {
+    const timespec hourAgo{std::time(nullptr) - 3600, 0};
+    const timespec times[2] = {hourAgo, hourAgo};
+    ASSERT_EQ(utimensat(AT_FDCWD, root.path().c_str(), times, 0), 0);
+  };
+  root.Write("longfilename1.txt", "one");
+  root.Write("longfilename2.txt", "two");
+  age();
+  EXPECT_EQ(Contents("LONGFI~2.TXT"), "two");
+  EXPECT_EQ(Contents("LONGFI~2.TXT"), "two") << "the same alias while nothing changes";
+  const struct {
+    const char* change;
+    std::function<void()> make;
+    const char* path;
+    const char* contents;
+  } steps[] = {
+      {"a host file added", [this] { root.Write("new file.txt", "new"); }, "NEWFIL~1.TXT", "new"},
+      {"a host file removed, the aliases made again",
+       [this] { std::filesystem::remove(root.At("longfilename1.txt")); }, "LONGFI~1.TXT", "two"},
+      {"renamed, its time put back",
+       [&] {
+         std::filesystem::rename(root.At("new file.txt"), root.At("other file.txt"));
+         age();
+       },
+       "OTHERF~1.TXT", "new"},
+      {"created through DOS", [this] { Close(Create("FRESH.TXT").ax); }, "FRESH.TXT", ""},
+  };
+  for (const auto& step : steps) {
+    step.make();
+    EXPECT_EQ(Contents(step.path), step.contents) << step.change;
+    age();
+    EXPECT_EQ(Contents(step.path), step.contents) << step.change;
+  }
 }
 
 TEST_F(DosPaths, NewFilesKeepTheCaseTheProgramGives) {

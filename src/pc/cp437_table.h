@@ -1,10 +1,11 @@
 // The code page 437 glyph table: the Unicode code point of every byte 0x00..0xFF, as the PC's
-// character generator draws it. Only cp437.cpp reads it.
+// character generator draws it. The host's renderer and key decoder read it, and the DOS
+// names read it to spell a typed name as the host's UTF-8.
 #pragma once
 
 #include <array>
 
-namespace host {
+namespace pc {
 
 constexpr std::array<char32_t, 256> kCp437Glyphs = {
     // 0x00: NUL and the pictures ☺ ☻ ♥ ♦ ♣ ♠ • ◘ ○ ◙ ♂ ♀ ♪ ♫ ☼
@@ -292,4 +293,4 @@ constexpr std::array<Cp437Alias, 6> kCp437Aliases = {{
     {0x220E, 0xFE},  // ∎
 }};
 
-}  // namespace host
+}  // namespace pc
