@@ -1,7 +1,9 @@
 #include "toolkit/directory.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "toolkit/sort_names.h"
 #include "toolkit/toolkit.h"
@@ -17,16 +19,15 @@ class NameAppender {
  public:
   explicit NameAppender(DirList& dir) : dir_(dir) {}
 
-  // False when the name does not fit in either table: the read stops there.
-  bool Append(const char* name, bool marked) {
-    const size_t length = std::strlen(name) + (marked ? 1 : 0);
+  // False when the name does not fit in either table.
+  bool Append(const char* name) {
+    const size_t length = std::strlen(name);
     if (dir_.dirCount >= DirList::kMaxNames || used_ + length + 1 > dir_.dirArea.size()) {
       dir_.dirTruncated = 1;
       return false;
     }
     char* at = dir_.dirArea.data() + used_;
-    if (marked) at[0] = kSortMark;
-    std::memcpy(at + (marked ? 1 : 0), name, length - (marked ? 1 : 0) + 1);
+    std::memcpy(at, name, length + 1);
     dir_.dirNames[static_cast<size_t>(dir_.dirCount++)] = at;
     used_ += length + 1;
     return true;
@@ -49,31 +50,49 @@ std::string DirectoryPattern(const char* pattern) {
   return (cut == std::string::npos ? std::string() : text.substr(0, cut + 1)) + "*.*";
 }
 
+// Every name of one search, as "\xFE" + name for a subdirectory; the result of the search call
+// that ended it.
+int16_t Search(Toolkit& tk, const char* pattern, uint16_t attributes, bool directories,
+               std::vector<std::string>& found) {
+  FindRecord& record = tk.findRecord;
+  int16_t result = FindFirst(tk, pattern, record.data(), attributes);
+  for (; result == 0; result = FindNext(tk)) {
+    const char* name = FoundName(record);
+    if (!directories) {
+      found.emplace_back(name);
+    } else if ((record[kFindRecordAttribute] & kAttrDirectory) && std::strcmp(name, ".") != 0) {
+      found.push_back(kSortMark + std::string(name));
+    }
+  }
+  return result;
+}
+
 }  // namespace
 
+// A directory with more names than the tables hold keeps its parent and subdirectories, which
+// are the only way on, and then the files that sort first; the rest are counted.
 int16_t ReadDirectory(Toolkit& tk, const char* pattern, uint16_t attributes) {
   DirList& dir = tk.dir;
   dir.dirArea.fill('\0');
   dir.dirNames.fill(nullptr);
   dir.dirCount = 0;
   dir.dirTruncated = 0;
-  NameAppender names(dir);
-  FindRecord& record = tk.findRecord;
-
-  int16_t result = FindFirst(tk, pattern, record.data(), attributes & kAttrFileBits);
-  while (result == 0 && names.Append(FoundName(record), false))
-    result = FindNext(tk);
-
+  dir.dirLeftOut = 0;
+  std::vector<std::string> files;
+  std::vector<std::string> directories;
+  int16_t result = Search(tk, pattern, attributes & kAttrFileBits, false, files);
   const bool withDirectories = (attributes & kAttrDirectory) != 0;
-  if (withDirectories && !dir.dirTruncated) {
-    const std::string directories = DirectoryPattern(pattern);
-    result = FindFirst(tk, directories.c_str(), record.data(), kAttrDirectory);
-    while (result == 0) {
-      const char* name = FoundName(record);
-      const bool subdirectory =
-          (record[kFindRecordAttribute] & kAttrDirectory) && std::strcmp(name, ".") != 0;
-      if (subdirectory && !names.Append(name, true)) break;
-      result = FindNext(tk);
+  if (withDirectories)
+    result = Search(tk, DirectoryPattern(pattern).c_str(), kAttrDirectory, true, directories);
+
+  NameAppender names(dir);
+  for (const std::vector<std::string>* group : {&directories, &files}) {
+    std::vector<std::string> sorted = *group;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const std::string& a, const std::string& b) {
+      return CompareNames(a.c_str(), b.c_str()) < 0;
+    });
+    for (const std::string& name : sorted) {
+      if (!names.Append(name.c_str())) ++dir.dirLeftOut;
     }
   }
 

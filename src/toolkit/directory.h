@@ -18,8 +18,10 @@ struct DirList {
   std::array<char*, kMaxNames + 1> dirNames;
   int16_t dirCount;
   std::array<char, kAreaBytes> dirArea;
-  // 1 when the directory held more names than fit and the read stopped with what it had.
+  // 1 when the directory held more names than fit: the parent and the subdirectories are
+  // kept first, then the files that sort first; dirLeftOut counts the names not kept.
   int16_t dirTruncated;
+  int32_t dirLeftOut;
 };
 
 // 0 when at least one name was read; otherwise the DOS error code of the last search

@@ -19,17 +19,18 @@ constexpr char kReadingText[] = "Reading...";
 constexpr char kParentEntry[] = "<..";
 
 // The row between the list and the buttons tells when the directory held more names than
-// the list takes; it is blank otherwise.
+// the list takes, and how many it left out; it is blank otherwise.
 void ShowCutNote(Toolkit& tk, const FilePicker& fp) {
   const FilePickerParams& p = *fp.params;
   const int16_t row = static_cast<int16_t>(p.bottom - 3);
   const int16_t col = static_cast<int16_t>(p.left + 2);
   const int16_t width = static_cast<int16_t>(p.right - 2 - col + 1);
   if (width <= 0 || row <= fp.names.bottom) return;
-  char note[80] = "";
+  char note[96] = "";
   if (tk.dir.dirTruncated && tk.dir.dirCount > 0) {
-    std::snprintf(note, sizeof note, "Only the first %d names are listed: narrow the pattern",
-                  tk.dir.dirCount);
+    std::snprintf(note, sizeof note,
+                  "Only the first %d names are listed: narrow the pattern (%ld left out)",
+                  tk.dir.dirCount, static_cast<long>(tk.dir.dirLeftOut));
   }
   const uint16_t offset = static_cast<uint16_t>(col * 2 + row * BytesPerRow(*DetectScreen(tk)));
   PutField(tk, static_cast<uint16_t>(p.attr), offset, width, note);

@@ -114,7 +114,7 @@ TEST(ReadDirectory, MoreNamesThanFitStopsAtTheTablesEnd) {
 
 TEST(ReadDirectory, SubdirectoryNamesFillTheAreaBeforeThePointers) {
   DirectoryFixture f;
-  // 470 files of 13 bytes (6110) leave 546 bytes: 39 directories of 14 bytes.
+  // 60 directories of 14 bytes (840) are kept first; 447 files of 13 bytes fill the rest.
   for (int i = 0; i < 470; ++i) {
     char name[16];
     std::snprintf(name, sizeof name, "F%07d.HEX", i);
@@ -126,12 +126,38 @@ TEST(ReadDirectory, SubdirectoryNamesFillTheAreaBeforeThePointers) {
     f.root.MakeDir(name);
   }
   EXPECT_EQ(ReadDirectory(f.tk, "C:\\*.*", 0x10), 0);
-  EXPECT_EQ(f.tk.dir.dirCount, 470 + 39);
+  EXPECT_EQ(f.tk.dir.dirCount, 447 + 60);
   EXPECT_EQ(f.tk.dir.dirTruncated, 1);
+  EXPECT_EQ(f.tk.dir.dirLeftOut, 470 - 447);
   const std::vector<std::string> names = f.Names();
-  EXPECT_EQ(names[470].front(), '<');
-  EXPECT_EQ(names.back().front(), '<');
-  EXPECT_EQ(names[469].front(), 'F');
+  EXPECT_EQ(names[446], "F0000446.HEX");
+  EXPECT_EQ(names[447], "<D0000000.DIR");
+  EXPECT_EQ(names.back(), "<D0000059.DIR");
+}
+
+// More files than the table holds: the parent and the subdirectories stay, and the files kept
+// are the first in sorted order whatever order the host lists them in.
+TEST(ReadDirectory, AFullDirectoryKeepsItsWaysOnAndItsFirstFiles) {
+  DirectoryFixture f;
+  for (int i = 599; i >= 0; --i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "WORK/F%04d.BIN", (i * 7) % 600);
+    f.root.Write(name, "");
+  }
+  for (const char* sub : {"WORK/ZETA", "WORK/ALPHA", "WORK/MID"})
+    f.root.MakeDir(sub);
+  EXPECT_EQ(ReadDirectory(f.tk, "C:\\WORK\\*.*", 0x10), 0);
+  Names expected;
+  for (int i = 0; i < 508; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%04d.BIN", i);
+    expected.emplace_back(name);
+  }
+  for (const char* sub : {"<..", "<ALPHA", "<MID", "<ZETA"})
+    expected.emplace_back(sub);
+  EXPECT_EQ(f.Names(), expected);
+  EXPECT_EQ(f.tk.dir.dirTruncated, 1);
+  EXPECT_EQ(f.tk.dir.dirLeftOut, 600 - 508);
 }
 
 TEST(FindFirst, FillsTheRecordGivenAndFindNextGoesOn) {
