@@ -1,6 +1,8 @@
 #include "host/printer_target_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,8 +32,20 @@ void FilePrinterTarget::Probe() {
   status_ = writable ? kPrinterReady : pc::kPrinterIoError;
 }
 
+// Opened without waiting: a FIFO without a reader is a printer that is not ready (it is tried
+// again at the next byte), and its writes never wait for a reader that is slow or gone. A
+// device (a printer's own) is written as it expects, waiting.
 void FilePrinterTarget::OpenFile() {
-  fd_ = open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  fd_ = open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+  struct stat info {};
+  if (fd_ >= 0 && fstat(fd_, &info) == 0 && !S_ISFIFO(info.st_mode) && !S_ISSOCK(info.st_mode))
+    fcntl(fd_, F_SETFL, O_APPEND);
+  if (fd_ >= 0 && S_ISFIFO(info.st_mode)) {
+    // A reader that has gone must give an I/O error (EPIPE), not end this program.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, nullptr);
+  }
   status_ = fd_ >= 0 ? kPrinterReady : pc::kPrinterIoError;
 }
 
@@ -42,7 +56,13 @@ uint8_t FilePrinterTarget::Print(uint8_t byte) {
   do {
     written = write(fd_, &byte, 1);
   } while (written < 0 && errno == EINTR);
-  status_ = written == 1 ? kPrinterReady : pc::kPrinterIoError;
+  const bool full = written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+  status_ = written == 1 ? kPrinterReady : full ? pc::kPrinterTimeout : pc::kPrinterIoError;
+  // A reader that went away: a later reader gets what is printed after it came.
+  if (written < 0 && errno == EPIPE) {
+    close(fd_);
+    fd_ = -1;
+  }
   return status_;
 }
 

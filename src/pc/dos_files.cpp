@@ -150,7 +150,8 @@ uint16_t DosFileSystem::OpenHandle(const char* name, int flags, bool read, bool 
   if (error) return error;
   const bool creating = flags & O_CREAT;
   if (!resolved.exists && !creating) return kDosFileNotFound;
-  if (resolved.exists && S_ISDIR(resolved.entry.info.st_mode)) return kDosAccessDenied;
+  // A directory, and a FIFO, socket or device, which a DOS program could wait on for ever.
+  if (resolved.exists && !S_ISREG(resolved.entry.info.st_mode)) return kDosAccessDenied;
   const std::string root = creating ? resolved.parent.root : resolved.Root();
   std::string hostPath;
   if (creating) {

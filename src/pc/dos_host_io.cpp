@@ -14,16 +14,34 @@ namespace pc {
 
 namespace {
 
+bool PlainFile(const struct stat& info) {
+  return S_ISREG(info.st_mode) || S_ISDIR(info.st_mode);
+}
+
 int Result(long value) {
   return value < 0 ? -errno : static_cast<int>(value);
 }
 
 }  // namespace
 
+// Only files and directories: opening a FIFO, a socket or a device could wait for ever for
+// its other end, or do something to the device. The open itself does not wait, in case one
+// took the name's place after the look.
 int PosixFileIo::Open(const std::string& root, const std::string& path, int flags, mode_t mode) {
   BeneathPlace place;
   if (const int error = WalkBeneath(root, path, true, place); error < 0) return error;
-  return Result(::openat(place.dir(), place.name().c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode));
+  struct stat info {};
+  if (::fstatat(place.dir(), place.name().c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+      !PlainFile(info))
+    return -EACCES;
+  const int fd = ::openat(place.dir(), place.name().c_str(),
+                          flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, mode);
+  if (fd < 0) return errno == ENXIO ? -EACCES : -errno;
+  if (::fstat(fd, &info) < 0 || !PlainFile(info) || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
+    ::close(fd);
+    return -EACCES;
+  }
+  return fd;
 }
 
 ssize_t PosixFileIo::Read(int fd, void* buffer, size_t count) {

@@ -16,6 +16,7 @@ namespace pc {
 class HostFileIo {
  public:
   virtual ~HostFileIo() = default;
+  // Opens a file or a directory; anything else (a FIFO, a socket, a device) is -EACCES.
   virtual int Open(const std::string& root, const std::string& path, int flags, mode_t mode) = 0;
   virtual ssize_t Read(int fd, void* buffer, size_t count) = 0;
   virtual ssize_t Write(int fd, const void* buffer, size_t count) = 0;

@@ -1,5 +1,7 @@
 #include "host/printer_target.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -65,6 +67,27 @@ TEST_F(PrinterTargetTest, FailuresGiveTheIoErrorStatus) {
       status = printer->Print('x');
     EXPECT_EQ(status, pc::kPrinterIoError) << c.setting;
   }
+}
+
+// Nothing waits on a FIFO: without a reader it is a printer that is not ready, a reader that
+// stops reading makes it time out, and a reader that leaves makes it fail.
+TEST_F(PrinterTargetTest, AFifoNeverMakesTheProgramWait) {
+  const std::string path = dir + "/fifo";
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  auto printer = MakePrinterTarget(path);
+  EXPECT_EQ(printer->Print('a'), pc::kPrinterIoError) << "no reader";
+  const int reader = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(PrintAll(*printer, "bc"), 0x90);
+  char got[4] = {};
+  EXPECT_EQ(read(reader, got, sizeof got), 2);
+  EXPECT_STREQ(got, "bc");
+  uint8_t status = 0x90;
+  for (int i = 0; i < (1 << 21) && status == 0x90; ++i)
+    status = printer->Print('x');
+  EXPECT_EQ(status, pc::kPrinterTimeout) << "a full pipe";
+  close(reader);
+  EXPECT_EQ(printer->Print('y'), pc::kPrinterIoError) << "the reader gone";
 }
 
 TEST_F(PrinterTargetTest, CommandGetsTheBytesOnItsInput) {

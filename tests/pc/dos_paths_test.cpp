@@ -1,7 +1,10 @@
 // Paths and drives of the DOS file services, on a temporary directory as drive C:.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <ctime>
 #include <functional>
@@ -93,6 +96,31 @@ TEST_F(DosPaths, AKeptDirectoryFollowsEveryChangeOnTheHost) {
     age();
     EXPECT_EQ(Contents(step.path), step.contents) << step.change;
   }
+}
+
+// A FIFO, a socket or a device is no DOS file: opening one would wait for its other end.
+TEST_F(DosPaths, OnlyFilesOpenAndAnythingElseIsAccessDenied) {
+  ASSERT_EQ(mkfifo(root.At("PIPE.BIN").c_str(), 0600), 0);
+  const int sock = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", root.At("SOCK.BIN").c_str());
+  ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const struct {
+    uint8_t ah;
+    uint8_t mode;
+    const char* path;
+  } cases[] = {
+      {0x3D, 0, "PIPE.BIN"}, {0x3D, 1, "PIPE.BIN"}, {0x3D, 2, "PIPE.BIN"},
+      {0x3C, 0, "PIPE.BIN"}, {0x3D, 0, "SOCK.BIN"}, {0x3C, 0, "SOCK.BIN"},
+  };
+  for (const auto& c : cases) {
+    const DosResult r = Path(c.ah, c.path, c.mode);
+    EXPECT_FALSE(r.ok) << std::hex << int(c.ah) << " " << c.path;
+    EXPECT_EQ(r.ax, kDosAccessDenied)
+        << std::hex << int(c.ah) << " " << int(c.mode) << " " << c.path;
+  }
+  close(sock);
 }
 
 TEST_F(DosPaths, NewFilesKeepTheCaseTheProgramGives) {
