@@ -121,8 +121,9 @@ void Greet(Monitor& m) {
 }  // namespace
 
 void SetUpSerialPort(Monitor& m) {
-  // A stored rate of 0 or below has no divisor (a 16-bit rate cannot exceed 115200).
-  const int32_t baud = m.setup.BaudRate > 0 ? m.setup.BaudRate : kFallbackBaud;
+  // A stored rate of 0 or below has no divisor, and one of 1 a divisor the UART's 16 bits
+  // cannot hold (a 16-bit rate cannot exceed 115200).
+  const int32_t baud = m.setup.BaudRate > 115200 / 65536 ? m.setup.BaudRate : kFallbackBaud;
   m.start.savedIrqVector = SetUpMonitorPort(m.machine, m.port, baud, m.rx);
 }
 

@@ -45,9 +45,9 @@ class StartupTest : public MonitorFixture, public ::testing::Test {
     tm.RunProgram([&] { result = StartMonitor(m); }, limit);
     return result;
   }
-  void WriteSetup(int16_t patch) {
+  void WriteSetup(int16_t patch, int baud = 4800) {
     std::string file = "Version 3.4 (13.01.2001)\r\n";
-    const int values[] = {1, 4, 4800, 1, 1, 3, 0, 7, 1, patch};
+    const int values[] = {1, 4, baud, 1, 1, 3, 0, 7, 1, patch};
     for (int v : values)
       file += "label\r\n" + std::to_string(v) + "\r\n";
     file += "label\r\ndeutsch\r\nlabel\r\ndeutsch\r\n";
@@ -85,6 +85,25 @@ TEST_F(StartupTest, SetsUpTheUartInItsOrderAndGreets) {
   EXPECT_TRUE(greeted);
   ReleasePort(m);
   SetTickTimer(tm.machine(), m.ticks, m.tick, false);
+}
+
+// A rate without a divisor that fits the UART's latch runs the line at 4800 baud.
+TEST_F(StartupTest, ARateWithoutADivisorRunsTheLineAt4800) {
+  AnswerEsc(1);
+  for (const int baud : {1, 0, -300, 9600}) {
+    WriteSetup(0, baud);
+    tm.ClearPortWrites();
+    ASSERT_EQ(Start(), StartResult::EnterLoop) << baud;
+    EXPECT_EQ(m.term.BoardReady, 1) << baud;
+    const std::vector<pc::PortWrite> writes = tm.PortWritesTo(0x3F8, 8);
+    uint16_t divisor = 0;
+    for (size_t i = 0; i + 2 < writes.size(); ++i) {
+      if (writes[i].port == 0x3FB && writes[i].value == 0x80)
+        divisor = static_cast<uint16_t>(writes[i + 1].value | writes[i + 2].value << 8);
+    }
+    EXPECT_EQ(divisor, baud == 9600 ? 12 : 24) << baud;
+    ShutdownMonitor(m);
+  }
 }
 
 TEST_F(StartupTest, ABoardThatAnswersOnlyTheEleventhEscIsNotReady) {
