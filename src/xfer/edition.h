@@ -32,6 +32,10 @@ struct Edition {
   const char* acknowledgedText;
   // Listing, file manager, A86.
   const char* printPrompt;
+  // The end of a listing of more bytes than were recorded (the count not recorded), and the
+  // report of a printout whose writes failed (their count).
+  const char* notRecordedText;
+  const char* printFailedText;
   const char* fileManagerTitle;
   AssemblerButton assembler;
 };

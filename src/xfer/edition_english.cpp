@@ -23,6 +23,8 @@ const Edition kEnglishEdition = {
     .progressText = "\r     %4ld Byte transfer",
     .acknowledgedText = "receive OK ",
     .printPrompt = "\n\nLineprinter ON, type j on the keyboard  ",
+    .notRecordedText = "... %ld bytes sent, not recorded",
+    .printFailedText = "\r\nPrinter error:\r\n%d writes failed",
     .fileManagerTitle = "T H E  F I L E M A N A G E R ",
     .assembler = AssemblerButton::kFixedCommand,
 };

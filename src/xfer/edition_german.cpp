@@ -27,6 +27,8 @@ const Edition kGermanEdition = {
         "bertragen",
     .acknowledgedText = "Empfang quittiert",
     .printPrompt = "\n\nWollen Sie die Daten ausdrucken, geben Sie j ein  ",
+    .notRecordedText = "... %ld Byte gesendet, nicht aufgezeichnet",
+    .printFailedText = "\r\nGer\x84tefehler beim Drucken:\r\n%d Schreibfehler",
     .fileManagerTitle = "D E R  D A T E I M A N A G E R ",
     .assembler = AssemblerButton::kTypedCommand,
 };

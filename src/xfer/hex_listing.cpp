@@ -11,6 +11,25 @@ namespace {
 constexpr console::Rect kPromptArea{5, 23, 80, 24};
 constexpr char kBel = 0x07;
 
+// A transfer longer than the record lists only what was recorded: the last row says how
+// many bytes were sent beyond it.
+template <class Write>
+void TellNotRecorded(Xfer& x, Write write) {
+  const int32_t beyond = x.sent.SentCount - x.sent.recorded();
+  if (beyond > 0) write(x.edition.notRecordedText, static_cast<long>(beyond));
+}
+
+// The critical-error handler's lines stand where the printout's prompt was, which the screen
+// restore wipes: a failed printout would look like a good one. Its report is put in the
+// status box of the restored screen instead, and stays there until the next action.
+void ShowPrintFailure(Xfer& x, int failedWrites) {
+  MouseCall(x, kMouseHide);
+  DrawShadowPanel(x, kStatusBox, console::kBlue, console::kWhite);
+  x.console.SetTextColour(kFailureColour);
+  Print(x, x.edition.printFailedText, failedWrites);
+  MouseCall(x, kMouseShow);
+}
+
 }  // namespace
 
 void ShowHexListing(Xfer& x) {
@@ -37,39 +56,48 @@ void ShowHexListing(Xfer& x) {
       rows = 0;
     }
   }
+  TellNotRecorded(x, [&x](const char* text, long count) { Print(x, text, count); });
   x.LastKey = 0;
   x.runtime.Out().Putc(kBel);
   DrawPanel(x, kPromptArea, console::kLightGray, console::kBlue);
   Print(x, "%s", x.edition.printPrompt);
-  if (WaitForKey(x) == kPrintKey) PrintHexListing(x);
+  const int failedWrites = WaitForKey(x) == kPrintKey ? PrintHexListing(x) : 0;
   x.console.ClearWindow();
   RestoreScreen(x);
   MouseCall(x, kMouseShow);
+  if (failedWrites > 0) ShowPrintFailure(x, failedWrites);
 }
 
 // Write errors come back here after the critical-error handler has told them; the printout
 // goes on to its end regardless.
-void PrintHexListing(Xfer& x) {
+int PrintHexListing(Xfer& x) {
   InstallCriticalErrorHandler(x);
   dosrt::Stream& printer = x.runtime.Printer();
+  int failed = 0;
+  auto write = [&printer, &failed](std::string_view format, const auto&... args) {
+    if (printer.Printf(format, args...) < 0) ++failed;
+  };
   uint16_t address = 0;
   int column = 0;
-  printer.Printf("\n\r");
-  printer.Printf("%s", x.FileName);
-  printer.Printf("\n\r");
-  printer.Printf("%04x ", address);
+  write("\n\r");
+  write("%s", x.FileName);
+  write("\n\r");
+  write("%04x ", address);
   column = 1;
   for (int32_t i = 0; i < x.sent.recorded(); ++i) {
-    printer.Printf("%02x ", x.sent.SentBytes[i]);
+    write("%02x ", x.sent.SentBytes[i]);
     if (column == kBytesPerRow) {
-      printer.Printf("\n\r");
+      write("\n\r");
       address = static_cast<uint16_t>(address + kBytesPerRow);
-      printer.Printf("%04x ", address);
+      write("%04x ", address);
       column = 0;
     }
     ++column;
   }
-  printer.Printf("\n\r");
+  TellNotRecorded(x, [&write](const char* text, long count) { write(text, count); });
+  write("\n\r");
+  if (printer.Flush() != 0) ++failed;
+  return failed;
 }
 
 }  // namespace xfer

@@ -13,7 +13,7 @@ constexpr int kRowsPerPause = 14;
 constexpr char kPrintKey = 'j';
 
 void ShowHexListing(Xfer& x);
-// The printout through the DOS printer stream.
-void PrintHexListing(Xfer& x);
+// The printout through the DOS printer stream; the number of writes that failed.
+int PrintHexListing(Xfer& x);
 
 }  // namespace xfer

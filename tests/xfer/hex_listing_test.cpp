@@ -152,5 +152,50 @@ TEST_F(HexScreen, AFailingPrinterGivesGeraetefehlerForEachWriteAndRunsToTheEnd) 
   EXPECT_EQ(tm.Now(), 100 * pc::kMillisecond) << "nothing waited for a key";
 }
 
+// The handler's lines stand where the prompt was, which the restore wipes: the restored
+// screen's status box says that the printout failed, and how often.
+TEST_F(HexScreen, AFailedPrintoutIsReportedOnTheRestoredScreen) {
+  for (const bool failing : {true, false}) {
+    XferFixture f;
+    Record(f.x, 3);
+    f.printer.failing = failing;
+    SetWindow(f.x, kWholeScreen);
+    SaveScreen(f.x);
+    const std::vector<std::string> before = f.tm.Rows();
+    f.tm.TypeKeys({'j'}, 100 * pc::kMillisecond);
+    f.tm.RunProgram([&] { ShowHexListing(f.x); }, 10 * pc::kSecond);
+    if (!failing) {
+      EXPECT_EQ(f.tm.Rows(), before) << "a good printout leaves the screen as it was";
+      continue;
+    }
+    EXPECT_EQ(f.tm.Row(15).substr(24, 26), "Ger\x84tefehler beim Drucken:");
+    EXPECT_EQ(f.tm.Row(16).substr(24, 15), "7 Schreibfehler") << "each write with a byte";
+    EXPECT_EQ(f.tm.Attr(15, 24), 0x80 | 0x10 | 0x0C) << "blinking light red on blue";
+    EXPECT_TRUE(f.tm->mouse().CursorVisible());
+  }
+}
+
+// A transfer longer than the record: the listing and the printout end at 8000 and say how
+// many bytes were sent beyond it.
+TEST_F(HexScreen, BytesSentBeyondTheRecordAreCountedInTheLastRow) {
+  Record(x, kSentBytesSize);
+  x.sent.SentCount = kSentBytesSize + 1232;
+  const int pauses = kSentBytesSize / 16 / 14;
+  std::vector<uint16_t> keys(static_cast<size_t>(pauses), pc::keys::kSpace);
+  keys.push_back('j');
+  tm.TypeKeys(keys, 100 * pc::kMillisecond, 100 * pc::kMillisecond);
+  std::vector<std::string> atPrompt;
+  tm->scheduler().Schedule(
+      static_cast<pc::Nanos>(pauses) * 100 * pc::kMillisecond + 50 * pc::kMillisecond,
+      [&] { atPrompt = tm.Rows(); });
+  tm.RunProgram([&] { ShowHexListing(x); }, 60 * pc::kSecond);
+  const std::string last = "8000 ... 1232 Byte gesendet, nicht aufgezeichnet";
+  EXPECT_EQ(printer.printed.substr(printer.printed.size() - last.size() - 2), last + "\n\r");
+  bool shown = false;
+  for (const std::string& row : atPrompt)
+    shown |= row.rfind(last, 0) == 0;
+  EXPECT_TRUE(shown);
+}
+
 }  // namespace
 }  // namespace xfer
