@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "host/printer_target.h"
 
@@ -13,7 +14,8 @@ namespace host {
 
 // The file is created with the first byte printed, so that a program that never prints
 // leaves no empty file behind; until then the status says whether it could be written.
-FilePrinterTarget::FilePrinterTarget(std::string path) : path_(std::move(path)) {
+FilePrinterTarget::FilePrinterTarget(std::string path, PrinterNotice notice)
+    : path_(std::move(path)), notice_(std::move(notice)) {
   Probe();
 }
 
@@ -37,6 +39,7 @@ void FilePrinterTarget::Probe() {
 // device (a printer's own) is written as it expects, waiting.
 void FilePrinterTarget::OpenFile() {
   fd_ = open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+  if (fd_ < 0) return Failed(errno, pc::kPrinterIoError);
   struct stat info {};
   if (fd_ >= 0 && fstat(fd_, &info) == 0 && !S_ISFIFO(info.st_mode) && !S_ISSOCK(info.st_mode))
     fcntl(fd_, F_SETFL, O_APPEND);
@@ -46,7 +49,16 @@ void FilePrinterTarget::OpenFile() {
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGPIPE, &ignore, nullptr);
   }
-  status_ = fd_ >= 0 ? kPrinterReady : pc::kPrinterIoError;
+  status_ = kPrinterReady;
+}
+
+// The program sees only a status byte; where the bytes were to go and why the host refused
+// them is told once in the host's notice row, until the printer works again.
+void FilePrinterTarget::Failed(int error, uint8_t status) {
+  status_ = status;
+  if (told_ || !notice_) return;
+  told_ = true;
+  notice_(path_ + ": " + std::strerror(error));
 }
 
 uint8_t FilePrinterTarget::Print(uint8_t byte) {
@@ -56,10 +68,16 @@ uint8_t FilePrinterTarget::Print(uint8_t byte) {
   do {
     written = write(fd_, &byte, 1);
   } while (written < 0 && errno == EINTR);
-  const bool full = written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
-  status_ = written == 1 ? kPrinterReady : full ? pc::kPrinterTimeout : pc::kPrinterIoError;
+  if (written == 1) {
+    status_ = kPrinterReady;
+    told_ = false;
+    return status_;
+  }
+  const int error = errno;
+  const bool full = error == EAGAIN || error == EWOULDBLOCK;
+  Failed(error, full ? pc::kPrinterTimeout : pc::kPrinterIoError);
   // A reader that went away: a later reader gets what is printed after it came.
-  if (written < 0 && errno == EPIPE) {
+  if (error == EPIPE) {
     close(fd_);
     fd_ = -1;
   }

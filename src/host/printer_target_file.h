@@ -3,13 +3,14 @@
 
 #include <string>
 
+#include "host/printer_target.h"
 #include "pc/printer.h"
 
 namespace host {
 
 class FilePrinterTarget final : public pc::Printer {
  public:
-  explicit FilePrinterTarget(std::string path);
+  explicit FilePrinterTarget(std::string path, PrinterNotice notice = {});
   ~FilePrinterTarget() override;
   FilePrinterTarget(const FilePrinterTarget&) = delete;
   FilePrinterTarget& operator=(const FilePrinterTarget&) = delete;
@@ -22,10 +23,13 @@ class FilePrinterTarget final : public pc::Printer {
  private:
   void Probe();
   void OpenFile();
+  void Failed(int error, uint8_t status);
 
   std::string path_;
   int fd_ = -1;
   uint8_t status_ = 0;
+  PrinterNotice notice_;
+  bool told_ = false;  // the failure is in the notice row
 };
 
 }  // namespace host

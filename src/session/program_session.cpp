@@ -123,7 +123,10 @@ bool ProgramSession::Wire(const host::HostOptions& options, const char* argv0, b
   pc::PrinterTargets targets{};
   for (int i = 0; i < 3; ++i) {
     if (options.lpt[i].kind == host::LptSetting::Kind::None) continue;
-    printers_[i] = host::MakePrinterTarget(LptSettingText(options.lpt[i]));
+    printers_[i] =
+        host::MakePrinterTarget(LptSettingText(options.lpt[i]), [this, i](const std::string& text) {
+          if (terminal_) terminal_->SetNotice("LPT" + std::to_string(i + 1) + ": " + text);
+        });
     targets[i] = printers_[i].get();
   }
   pc::InstallBiosPrinter(m, targets);

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "host/printer_target_command.h"
 
@@ -88,6 +90,23 @@ TEST_F(PrinterTargetTest, AFifoNeverMakesTheProgramWait) {
   EXPECT_EQ(status, pc::kPrinterTimeout) << "a full pipe";
   close(reader);
   EXPECT_EQ(printer->Print('y'), pc::kPrinterIoError) << "the reader gone";
+}
+
+// The host tells why a file printer fails, naming the file, once for a run of failures.
+TEST_F(PrinterTargetTest, AFailingFileIsToldOnceWithItsPathAndTheReason) {
+  const struct {
+    std::string setting;
+    std::string notice;
+  } cases[] = {
+      {dir + "/no/such/dir/lpt1.txt", dir + "/no/such/dir/lpt1.txt: No such file or directory"},
+      {"/dev/full", "/dev/full: No space left on device"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> notices;
+    auto printer = MakePrinterTarget(c.setting, [&](std::string text) { notices.push_back(text); });
+    EXPECT_EQ(PrintAll(*printer, "KMD >\r"), pc::kPrinterIoError) << c.setting;
+    EXPECT_EQ(notices, std::vector<std::string>{c.notice});
+  }
 }
 
 TEST_F(PrinterTargetTest, CommandGetsTheBytesOnItsInput) {

@@ -104,7 +104,13 @@ void CopyLineToPrinter(Monitor& m) {
     t.LineLength = 2;
   }
   const int16_t status = PrintLineToPrinter(m, reinterpret_cast<const char*>(t.CurrentLine));
-  if (status != 0) ShowMessageBox(m, status);
+  if (status == 0) return;
+  ShowMessageBox(m, status);
+  // One box for a printer that fails, not one for every line the board sends: the copy goes
+  // off, which the status line shows, until F2 (or the edit buffer's print keys) asks again.
+  m.PrinterEcho = 0;
+  if (t.PrintState == kPrintEveryLine) t.PrintState = kPrintOff;
+  DrawStatusLine(m);
 }
 
 void EndOfLine(Monitor& m) {

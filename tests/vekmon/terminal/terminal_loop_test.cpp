@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "pc/bios_data_area.h"
+#include "pc/bios_printer.h"
 #include "pc/key_words.h"
+#include "pc/printer.h"
 #include "vekmon/linked_monitor.h"
 #include "vekmon/terminal/board_sequences.h"
 
@@ -153,6 +155,40 @@ TEST_F(TerminalLoopTest, F2TogglesThePrinterEchoMarkAndF3SendsEsc) {
   tm.TypeKeys({pc::keys::F(3)});
   RunLoop(100 * pc::kMillisecond);
   EXPECT_EQ(link.TransmittedText(), "\x1b");
+}
+
+// A printer that fails every byte: one box for the first line, then the copy is off, as the
+// status line shows, and later lines go nowhere.
+TEST_F(TerminalLoopTest, AFailingPrinterStopsTheCopyAfterOneBox) {
+  struct Failing : pc::Printer {
+    int bytes = 0;
+    uint8_t Print(uint8_t) override {
+      ++bytes;
+      return pc::kPrinterIoError;
+    }
+    uint8_t Initialise() override { return pc::kPrinterIoError; }
+    uint8_t Status() override { return pc::kPrinterIoError; }
+  } printer;
+  pc::InstallBiosPrinter(tm.machine(), {&printer, nullptr, nullptr});
+  UseMessages(
+      "8 Drucker (Status 08h): nicht bereit\r\n"
+      "30000 F1 Hilfe  F2 Drucker (---)  F10 Ende\r\n");
+  std::snprintf(m.start.menuLineText, kPathSize, "%s", "F1 Hilfe  F2 Drucker (---)  F10 Ende");
+  m.start.ActivePrinterPort = 1;
+  m.PrinterEcho = 1;
+  DrawStatusLine(m);
+  int boxes = 0;
+  tm.TypeKeys({pc::keys::kEsc}, 500 * pc::kMillisecond);
+  tm->scheduler().Schedule(400 * pc::kMillisecond, [&] {
+    for (const std::string& row : tm.Rows())
+      boxes += row.find("nicht bereit") != std::string::npos;
+  });
+  FromBoard("one\r\ntwo\r\nthree\r\n", 800 * pc::kMillisecond);
+  EXPECT_EQ(boxes, 1);
+  EXPECT_EQ(printer.bytes, 1) << "the first byte failed; nothing more was tried";
+  EXPECT_EQ(m.PrinterEcho, 0);
+  EXPECT_NE(tm.Row(24).find("(aus)"), std::string::npos);
+  link.ClearTransmitted();
 }
 
 TEST_F(TerminalLoopTest, F6AndF10EndTheLoop) {
