@@ -71,7 +71,8 @@ Terminal::Terminal(pc::Machine& machine, const TerminalOptions& options, int fd,
       ownsFd_(ownsFd),
       pacer_(machine.scheduler(), [this] { DrawNow(); }),
       input_(machine, fd),
-      resize_([this] { FollowSize(); }) {}
+      resize_([this] { FollowSize(); }),
+      jobs_([this] { StopForShell(); }, [this] { RedrawAll(); }) {}
 
 std::unique_ptr<Terminal> Terminal::Open(pc::Machine& machine, const TerminalOptions& options,
                                          std::string& error) {
@@ -98,7 +99,10 @@ bool Terminal::Start(std::string& error) {
   }
   tcgetattr(fd_, &shellModes_);
   // Our handlers go in first, so curses leaves SIGWINCH, SIGINT and SIGTERM to us.
-  if (options_.handleSignals) guard_.Install();
+  if (options_.handleSignals) {
+    guard_.Install();
+    jobs_.Install();
+  }
   UseUtf8Locale();
   out_ = fdopen(dup(fd_), "w");
   in_ = fdopen(dup(fd_), "r");
@@ -148,6 +152,7 @@ bool Terminal::Start(std::string& error) {
   machine_.SetScreen(this);
   machine_.AddPollable(&input_);
   machine_.AddPollable(&resize_);
+  if (jobs_.ok()) machine_.AddPollable(&jobs_);
   lastView_ = machine_.View();
   // One request at start to grow to the screen's size; the terminal may refuse.
   WriteRaw(GrowRequest(type, LINES, COLS, lastView_.rows, lastView_.columns));
@@ -217,6 +222,7 @@ void Terminal::Close() {
     machine_.SetScreen(nullptr);
     machine_.RemovePollable(&input_);
     machine_.RemovePollable(&resize_);
+    if (jobs_.ok()) machine_.RemovePollable(&jobs_);
     WriteRaw(kMouseOff);
     if (titlePushed_) WriteRaw(kPopTitle);
     titlePushed_ = false;
@@ -231,6 +237,7 @@ void Terminal::Close() {
     screen_ = nullptr;
   }
   guard_.Uninstall();
+  jobs_.Uninstall();
   if (out_) fclose(out_);
   if (in_) fclose(in_);
   out_ = in_ = nullptr;
@@ -310,6 +317,35 @@ int Terminal::RunOnRealTerminal(const std::function<int()>& child) {
   mouseReporting_ = false;
   DrawNow();
   return status;
+}
+
+void Terminal::StopForShell() {
+  if (!open_) return jobs_.StopNow();
+  WriteRaw(kMouseOff);
+  mouseReporting_ = false;
+  if (titlePushed_) WriteRaw(kPopTitle);
+  titlePushed_ = false;
+  guard_.SetTitlePushed(false);
+  titleShown_.clear();
+  WriteRaw(writer_->Release());
+  guard_.SetScreenActive(false);
+  def_prog_mode();
+  endwin();
+  WriteRaw(Capability("rmkx"));
+  jobs_.StopNow();
+  guard_.SetScreenActive(true);
+  clearok(curscr, TRUE);
+  refresh();  // back to the program's screen modes
+  RedrawAll();
+}
+
+// The tty modes too: a shell gives its own to the terminal while a job is stopped.
+void Terminal::RedrawAll() {
+  if (!open_) return;
+  reset_prog_mode();
+  mouseReporting_ = false;  // the draw turns it on again when the program wants it
+  FollowSize();
+  DrawNow();
 }
 
 // Reporting goes on once, when the program first resets the driver, and off only at the end

@@ -74,6 +74,10 @@ class Terminal final : public pc::Screen {
   std::string RestoreBytes() const;
   void WriteRaw(std::string_view bytes) const;
   void FollowSize();
+  // SIGTSTP: the terminal as at the end, the process stopped; after SIGCONT it is taken back
+  // and drawn whole, as after any SIGCONT (the shell or another program may have drawn on it).
+  void StopForShell();
+  void RedrawAll();
   bool SameAsDrawn(const pc::VideoView& view) const;
   void FollowMouseUse(bool wanted);
   void ShowTitle();
@@ -113,6 +117,7 @@ class Terminal final : public pc::Screen {
   FramePacer pacer_;
   TerminalInput input_;
   ResizeWatch resize_;
+  JobControlWatch jobs_;
   ExitGuard guard_;
 };
 

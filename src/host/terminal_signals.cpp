@@ -14,11 +14,24 @@ namespace {
 // The handlers' only way to their objects.
 std::atomic<int> resizePipe{-1};
 std::atomic<ExitGuard*> exitGuard{nullptr};
+std::atomic<int> jobPipe{-1};
+
+constexpr char kStopByte = 'Z';
+constexpr char kContinueByte = 'C';
 
 void OnSigwinch(int) {
   const int saved = errno;
   const int fd = resizePipe.load();
   const char byte = 1;
+  if (fd >= 0) [[maybe_unused]]
+    ssize_t n = write(fd, &byte, 1);
+  errno = saved;
+}
+
+void OnJobSignal(int sig) {
+  const int saved = errno;
+  const int fd = jobPipe.load();
+  const char byte = sig == SIGTSTP ? kStopByte : kContinueByte;
   if (fd >= 0) [[maybe_unused]]
     ssize_t n = write(fd, &byte, 1);
   errno = saved;
@@ -70,6 +83,55 @@ void ResizeWatch::OnPollReady(short) {
   while (read(pipe_[0], drain, sizeof drain) > 0) {
   }
   if (onResize_) onResize_();
+}
+
+JobControlWatch::JobControlWatch(std::function<void()> onStop, std::function<void()> onContinue)
+    : onStop_(std::move(onStop)), onContinue_(std::move(onContinue)) {
+  if (pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0) pipe_[0] = pipe_[1] = -1;
+}
+
+JobControlWatch::~JobControlWatch() {
+  Uninstall();
+  if (pipe_[0] < 0) return;
+  close(pipe_[0]);
+  close(pipe_[1]);
+}
+
+void JobControlWatch::Install() {
+  if (installed_ || pipe_[0] < 0) return;
+  installed_ = true;
+  jobPipe.store(pipe_[1]);
+  struct sigaction action {};
+  action.sa_handler = OnJobSignal;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGTSTP, &action, &previousStop_);
+  sigaction(SIGCONT, &action, &previousContinue_);
+}
+
+void JobControlWatch::Uninstall() {
+  if (!installed_) return;
+  installed_ = false;
+  sigaction(SIGTSTP, &previousStop_, nullptr);
+  sigaction(SIGCONT, &previousContinue_, nullptr);
+  jobPipe.store(-1);
+}
+
+// SIGSTOP rather than SIGTSTP's own action, which a process group without a shell in its
+// session (a pane's command, a service) would drop: a stop asked for is a stop.
+void JobControlWatch::StopNow() {
+  raise(SIGSTOP);
+}
+
+void JobControlWatch::OnPollReady(short) {
+  char bytes[64];
+  ssize_t n;
+  while ((n = read(pipe_[0], bytes, sizeof bytes)) > 0) {
+    for (ssize_t i = 0; i < n; ++i) {
+      if (bytes[i] == kStopByte && onStop_) onStop_();
+      if (bytes[i] == kContinueByte && onContinue_) onContinue_();
+    }
+  }
 }
 
 std::vector<int> ExitGuard::EndingSignals() {

@@ -41,6 +41,32 @@ class ResizeWatch final : public pc::Pollable {
   std::function<void()> onResize_;
 };
 
+// SIGTSTP and SIGCONT, through a self-pipe as SIGWINCH: the loop gives the terminal back
+// before the process stops and takes it again when it continues. One at a time, as ResizeWatch.
+class JobControlWatch final : public pc::Pollable {
+ public:
+  JobControlWatch(std::function<void()> onStop, std::function<void()> onContinue);
+  ~JobControlWatch() override;
+  JobControlWatch(const JobControlWatch&) = delete;
+  JobControlWatch& operator=(const JobControlWatch&) = delete;
+
+  bool ok() const { return pipe_[0] >= 0; }
+  void Install();
+  void Uninstall();
+  // Stops the process; returns once it continues.
+  void StopNow();
+  int PollFd() const override { return pipe_[0]; }
+  void OnPollReady(short revents) override;
+
+ private:
+  int pipe_[2] = {-1, -1};
+  bool installed_ = false;
+  struct sigaction previousStop_ {};
+  struct sigaction previousContinue_ {};
+  std::function<void()> onStop_;
+  std::function<void()> onContinue_;
+};
+
 // What the handler of an ending or crash signal does, prepared while it is safe to allocate.
 class ExitGuard {
  public:

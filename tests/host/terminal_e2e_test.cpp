@@ -181,6 +181,41 @@ TEST_F(DemoFixture, ChildCommandRunsOnTheRealTerminalAndTheScreenComesBack) {
   EXPECT_TRUE(LoggedKeys().empty()) << Dump();
 }
 
+// The process state letter of /proc/PID/stat ('T' stopped), or '?'.
+char ProcessState(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t end = stat.rfind(')');
+  return end != std::string::npos && end + 2 < stat.size() ? stat[end + 2] : '?';
+}
+
+// SIGTSTP gives the terminal back as the end does and stops; SIGCONT takes it again and draws
+// the whole screen, not only what changed, on the fresh alternate screen.
+TEST_F(DemoFixture, StoppedTheTerminalIsTheShellsAndContinuedTheScreenComesBackWhole) {
+  Start();
+  ResetMouseDriver();
+  tmux_.SendKeys("a");
+  char logged[8];
+  std::snprintf(logged, sizeof logged, "%04X", pc::keys::ForChar('a'));
+  ASSERT_TRUE(WaitForText(logged)) << Dump();
+  const int pid = DemoPid();
+  ASSERT_GT(pid, 0);
+  kill(pid, SIGTSTP);
+  ASSERT_TRUE(TmuxSession::WaitFor([&] { return ProcessState(pid) == 'T'; })) << Dump();
+  EXPECT_EQ(tmux_.Display("#{alternate_on} #{mouse_any_flag} #{keypad_flag} #{cursor_flag}"),
+            "0 0 0 1");
+  kill(pid, SIGCONT);
+  ASSERT_TRUE(TmuxSession::WaitFor([&] {
+    return tmux_.Display("#{alternate_on} #{mouse_any_flag}") == "1 1" &&
+           Row(tmux_.Capture(), 0) == "VEK terminal demo";
+  })) << Dump();
+  EXPECT_TRUE(WaitForText(logged)) << Dump();
+  EXPECT_EQ(Row(tmux_.Capture(), 1), "\u2554\u2550\u2550\u2550\u2550\u2550\u2550\u2557");
+  tmux_.SendKeys("b");
+  std::snprintf(logged, sizeof logged, "%04X", pc::keys::ForChar('b'));
+  EXPECT_TRUE(WaitForText(logged)) << "keys still arrive\n" << Dump();
+}
+
 // --- Sizes -----------------------------------------------------------------------------------
 
 struct SizeCase {
