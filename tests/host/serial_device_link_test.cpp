@@ -200,7 +200,10 @@ TEST_F(SerialDeviceLinkTest, HangupIsToldAndTheDeviceReopensWhenItReturns) {
   auto link = OpenLink(device);
   ASSERT_TRUE(link);
 
-  pty.Close();  // the adapter is pulled out
+  // The adapter is pulled out: its device node goes with it. (Left pointing at the closed
+  // pty, the name would lead to whichever pty a parallel test opens next under that number.)
+  pty.Close();
+  std::filesystem::remove(device);
   EXPECT_TRUE(Pump(tm.machine(), *link, [&] { return !link->connected(); }));
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_EQ(notices[0], "COM2: " + device.string() + " disconnected, waiting for it to return");
