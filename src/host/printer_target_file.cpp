@@ -58,7 +58,7 @@ void FilePrinterTarget::Failed(int error, uint8_t status) {
   status_ = status;
   if (told_ || !notice_) return;
   told_ = true;
-  notice_(path_ + ": " + std::strerror(error));
+  notice_(path_ + ": " + (error == ENXIO ? "no program reads it" : std::strerror(error)));
 }
 
 uint8_t FilePrinterTarget::Print(uint8_t byte) {
