@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -148,6 +149,25 @@ TEST_F(VekmonE2eTest, TalksToTheSimulatedBoard) {
   StartVekmon();
   ReachGreeting();
   DumpAndStatusLineAndQuit();
+}
+
+// A FIFO that nothing reads as the printer: vekmon starts, the printer copy shows one box
+// (not ready), the host names the FIFO below the screen, and the copy goes off; no key waits.
+TEST_F(VekmonE2eTest, AFifoAsPrinterIsNotReadyAndNothingWaitsOnIt) {
+  const std::string fifo = dir_ + "/lpt.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  StartVekmon("--lpt1=" + ShellQuote(fifo));
+  ReachGreeting();
+  ASSERT_TRUE(WaitForCursorLine("KMD >")) << Screen();
+  Key("F2");
+  ASSERT_TRUE(WaitForText("Druck(an) ")) << Screen();
+  Type("\r");
+  ASSERT_TRUE(WaitForText("nicht bereit", 2)) << Screen();
+  EXPECT_TRUE(WaitForText(fifo + ": no program reads it", 2)) << Screen();
+  Key("Escape");
+  EXPECT_TRUE(WaitForText("Druck(aus)", 2)) << Screen();
+  Key("F10");
+  EXPECT_TRUE(WaitForText("EXIT=0", 3)) << Screen();
 }
 
 // On an 80x24 terminal, the default of most terminal emulators, the monitor shows 24 of its 25
