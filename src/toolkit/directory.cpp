@@ -50,18 +50,49 @@ std::string DirectoryPattern(const char* pattern) {
   return (cut == std::string::npos ? std::string() : text.substr(0, cut + 1)) + "*.*";
 }
 
-// Every name of one search, as "\xFE" + name for a subdirectory; the result of the search call
+bool SortsBefore(const std::string& a, const std::string& b) {
+  return CompareNames(a.c_str(), b.c_str()) < 0;
+}
+
+// The names of one search that sort first, as many as the table holds at most, and how many
+// were found: however large the directory, no more than that are kept while it is read.
+class FirstNames {
+ public:
+  void Offer(std::string name) {
+    ++found_;
+    if (heap_.size() < static_cast<size_t>(DirList::kMaxNames)) {
+      heap_.push_back(std::move(name));
+      std::push_heap(heap_.begin(), heap_.end(), SortsBefore);
+    } else if (SortsBefore(name, heap_.front())) {
+      std::pop_heap(heap_.begin(), heap_.end(), SortsBefore);
+      heap_.back() = std::move(name);
+      std::push_heap(heap_.begin(), heap_.end(), SortsBefore);
+    }
+  }
+  // In sorted order.
+  std::vector<std::string> Sorted() {
+    std::sort_heap(heap_.begin(), heap_.end(), SortsBefore);
+    return std::move(heap_);
+  }
+  long found() const { return found_; }
+
+ private:
+  std::vector<std::string> heap_;  // a max-heap: the name that sorts last on top
+  long found_ = 0;
+};
+
+// The names of one search, as "\xFE" + name for a subdirectory; the result of the search call
 // that ended it.
 int16_t Search(Toolkit& tk, const char* pattern, uint16_t attributes, bool directories,
-               std::vector<std::string>& found) {
+               FirstNames& found) {
   FindRecord& record = tk.findRecord;
   int16_t result = FindFirst(tk, pattern, record.data(), attributes);
   for (; result == 0; result = FindNext(tk)) {
     const char* name = FoundName(record);
     if (!directories) {
-      found.emplace_back(name);
+      found.Offer(name);
     } else if ((record[kFindRecordAttribute] & kAttrDirectory) && std::strcmp(name, ".") != 0) {
-      found.push_back(kSortMark + std::string(name));
+      found.Offer(kSortMark + std::string(name));
     }
   }
   return result;
@@ -78,23 +109,21 @@ int16_t ReadDirectory(Toolkit& tk, const char* pattern, uint16_t attributes) {
   dir.dirCount = 0;
   dir.dirTruncated = 0;
   dir.dirLeftOut = 0;
-  std::vector<std::string> files;
-  std::vector<std::string> directories;
+  FirstNames files;
+  FirstNames directories;
   int16_t result = Search(tk, pattern, attributes & kAttrFileBits, false, files);
   const bool withDirectories = (attributes & kAttrDirectory) != 0;
   if (withDirectories)
     result = Search(tk, DirectoryPattern(pattern).c_str(), kAttrDirectory, true, directories);
 
   NameAppender names(dir);
-  for (const std::vector<std::string>* group : {&directories, &files}) {
-    std::vector<std::string> sorted = *group;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const std::string& a, const std::string& b) {
-      return CompareNames(a.c_str(), b.c_str()) < 0;
-    });
-    for (const std::string& name : sorted) {
-      if (!names.Append(name.c_str())) ++dir.dirLeftOut;
-    }
+  for (FirstNames* group : {&directories, &files}) {
+    long kept = 0;
+    for (const std::string& name : group->Sorted())
+      kept += names.Append(name.c_str()) ? 1 : 0;
+    dir.dirLeftOut += static_cast<int32_t>(group->found() - kept);
   }
+  if (dir.dirLeftOut > 0) dir.dirTruncated = 1;
 
   if (dir.dirCount == 0) return result;
   SortNames(dir.dirNames.data());
