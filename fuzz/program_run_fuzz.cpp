@@ -1,6 +1,7 @@
 // The board's 8088 fed arbitrary programs: the input's first 28 bytes are the start registers
 // (AX BX CX DX SP BP SI DI DS ES SS CS IP FL, little-endian), the rest the memory image from
-// 0000. Each runs on the virtual clock for up to 100,000 instructions, then an ESC stops it.
+// 0000. Each runs on the virtual clock for up to 100,000 instructions or 10 s of board time
+// (a program may spend its time printing), then an ESC stops it.
 // The host must neither crash nor hang, and the program must end with one of the board's end
 // texts and a whole register line.
 #include <cstddef>
@@ -20,6 +21,7 @@
 namespace {
 
 constexpr uint64_t kInstructionLimit = 100'000;
+constexpr pc::Nanos kBoardTimeLimit = 10 * pc::kSecond;
 constexpr size_t kRegisterBytes = 28;
 
 class NullLine final : public board::BoardLine {
@@ -80,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     runner.Receive(byte);
   while (runner.running() && runner.instructions() < kInstructionLimit) {
     const std::optional<pc::Nanos> next = scheduler.NextDeadline();
-    if (!next) break;  // waiting for a key or for a line that never frees
+    if (!next || *next > kBoardTimeLimit) break;  // a wait for a key, or time is up
     clock.AdvanceTo(*next);
     scheduler.RunDue(clock.Now());
   }

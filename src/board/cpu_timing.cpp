@@ -417,11 +417,17 @@ InstructionTiming TimeInstruction(const uint8_t* code, uint8_t cl) {
   InstructionTiming timing;
   int at = 0;
   bool rep = false;
-  // The 8088 takes any number of prefixes; the emulator reads them as part of the instruction.
+  // The emulator reads the prefixes as part of the instruction.
   while (at < 4 && IsPrefix(code[at])) {
     rep = rep || code[at] == 0xF2 || code[at] == 0xF3;
     timing.cycles += 2;
     ++at;
+  }
+  // More prefixes than any program needs: the emulator keeps an instruction's bytes in a small
+  // buffer and would write past it.
+  if (IsPrefix(code[at])) {
+    timing.invalid = true;
+    return timing;
   }
   const uint8_t op = code[at];
   const uint8_t modrm = code[at + 1];

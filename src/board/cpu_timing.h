@@ -1,6 +1,8 @@
 // What one 8088 instruction costs in clock cycles, and whether the 8088 has it at all, read
 // from its first bytes. The emulator underneath is a 386-class one, so this table is also where
-// the board refuses the later processors' instructions. Used by board::Cpu before each step.
+// the board refuses the later processors' instructions, and an instruction of more than four
+// prefixes, which no program needs and the emulator cannot hold. Used by board::Cpu before
+// each step.
 #pragma once
 
 #include <cstdint>

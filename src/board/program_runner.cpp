@@ -59,6 +59,7 @@ void ProgramRunner::Start(const CpuRegisters& registers, Ended ended) {
   input_.clear();
   lost_ = 0;
   pending_.clear();
+  pendingAt_ = 0;
   const uint32_t frame = static_cast<uint32_t>(registers.ss) * 16 + registers.sp;
   context_.memory[frame & 0xFFFF] = kReturnAddress & 0xFF;
   context_.memory[(frame + 1) & 0xFFFF] = kReturnAddress >> 8;
@@ -216,11 +217,12 @@ void ProgramRunner::Output(std::string bytes) {
 }
 
 void ProgramRunner::Drain() {
-  while (!pending_.empty() && context_.out.Queued() == 0) {
-    context_.out.Send(std::string_view(pending_).substr(0, 1), true);
-    pending_.erase(0, 1);
-  }
-  if (!pending_.empty() || wait_ != Wait::kOutput) return;
+  while (pendingAt_ < pending_.size() && context_.out.Queued() == 0)
+    context_.out.Send(std::string_view(pending_).substr(pendingAt_++, 1), true);
+  if (pendingAt_ < pending_.size() || wait_ != Wait::kOutput) return;
+  pending_.clear();
+  pendingAt_ = 0;
+  pendingAt_ = 0;
   wait_ = Wait::kNone;
   Resume();
 }
@@ -290,6 +292,7 @@ void ProgramRunner::Finish(const std::string& why) {
   running_ = false;
   wait_ = Wait::kNone;
   pending_.clear();
+  pendingAt_ = 0;
   context_.scheduler.Cancel(event_);
   event_ = pc::kNoEvent;
   std::string line = "program end: " + why + " after " + std::to_string(cpu_.instructions()) +

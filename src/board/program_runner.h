@@ -95,7 +95,8 @@ class ProgramRunner {
   Wait wait_ = Wait::kNone;
   std::deque<uint8_t> input_;
   uint64_t lost_ = 0;
-  std::string pending_;  // output waiting for room in the transmitter
+  std::string pending_;  // output waiting for room in the transmitter, from `pendingAt_`
+  size_t pendingAt_ = 0;
   std::bitset<0x10000> portsSeen_;
   std::set<std::pair<uint8_t, uint8_t>> ignoredSeen_;
 };

@@ -148,6 +148,12 @@ INSTANTIATE_TEST_SUITE_P(
                 ""},
         WayBack{
             "OperandSizePrefix", {0x66, 0x40}, "", "", "*** UNGUELTIGER BEFEHL BEI 0000:0200", ""},
+        WayBack{"FivePrefixes",
+                {0x90, 0xF0, 0xF0, 0xF0, 0xF0, 0xF0, 0x90},
+                "",
+                "",
+                "*** UNGUELTIGER BEFEHL BEI 0000:0201",
+                ""},
         WayBack{"HaltWithInterruptsOff", {0xFA, 0xF4}, "", "", "*** HALT BEI 0000:0201", "FL=0002"},
         // mov dx,0210; mov ah,9; int 21h; mov dl,'!'; mov ah,2; int 21h; int 20h; "Hi$"
         WayBack{"DosTextAndCharacter",
