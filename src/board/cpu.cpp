@@ -133,18 +133,23 @@ struct Cpu::State {
       return 1;
     }
     if (cycles >= until) return 1;
-    for (sel_t& seg : x.seg)
-      seg.limit = kWrapLimit;
-    uint8_t code[8];
-    const uint32_t base = x.R_CS_BASE + x.R_IP;
-    for (uint32_t i = 0; i < sizeof code; ++i)
-      code[i] = memory[(base + i) & kAddressMask];
+    for (int seg = R_ES_INDEX; seg <= R_DS_INDEX; ++seg)
+      x.seg[seg].limit = kWrapLimit;
+    uint8_t wrapped[8];
+    const uint32_t base = (x.R_CS_BASE + x.R_IP) & kAddressMask;
+    const uint8_t* code = memory.data() + base;
+    if (base > memory.size() - sizeof wrapped) {
+      for (uint32_t i = 0; i < sizeof wrapped; ++i)
+        wrapped[i] = memory[(base + i) & kAddressMask];
+      code = wrapped;
+    }
     const InstructionTiming timing = TimeInstruction(code, x.R_CL);
     if (timing.invalid) {
       Stop(CpuStop::kInvalid, 0, x.R_CS, x.R_IP);
       return 1;
     }
-    if (const int length = HostTrappingDivide(code)) return DivideError(length);
+    if (timing.opcode == 0xD4 || timing.opcode == 0xF7)
+      if (const int length = HostTrappingDivide(code)) return DivideError(length);
     cycles += timing.cycles;
     ++instructions;
     taken = timing.taken;
@@ -186,9 +191,14 @@ struct Cpu::State {
       }
       return 0;
     }
+    const uint32_t at = address & kAddressMask;
+    if (bytes == 1) {
+      *value = memory[at];
+      return 0;
+    }
     uint32_t read = 0;
     for (unsigned i = 0; i < bytes; ++i)
-      read |= static_cast<uint32_t>(memory[(address + i) & kAddressMask]) << (8 * i);
+      read |= static_cast<uint32_t>(memory[(at + i) & kAddressMask]) << (8 * i);
     *value = read;
     return 0;
   }

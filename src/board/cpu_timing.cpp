@@ -432,6 +432,7 @@ InstructionTiming TimeInstruction(const uint8_t* code, uint8_t cl) {
   const uint8_t op = code[at];
   const uint8_t modrm = code[at + 1];
   const uint8_t reg = (modrm >> 3) & 7;
+  timing.opcode = op;
   uint32_t base = kRegister[op];
   if (op == 0xF6 || op == 0xF7 || op == 0xFF) base = GroupCycles(op, reg);
   if (op == 0xFE) base = 3;

@@ -16,6 +16,7 @@ struct InstructionTiming {
   uint16_t perRepeat = 0;  // a REP string instruction: cycles per iteration, CX counts them
   bool repeated = false;
   uint16_t length = 0;  // prefixes and the short branch's two bytes: where it falls through
+  uint8_t opcode = 0;   // the byte after the prefixes
 };
 
 // `code`: at least six bytes from CS:IP; `cl`: the CL register, for shifts by CL.

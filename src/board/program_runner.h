@@ -61,6 +61,7 @@ class ProgramRunner {
   std::string Abort();
   bool running() const { return running_; }
   uint64_t instructions() const { return cpu_.instructions(); }
+  uint64_t cycles() const { return cpu_.cycles(); }
 
  private:
   enum class Wait : uint8_t { kNone, kKey, kKeyEcho, kOutput };

@@ -148,6 +148,9 @@ INSTANTIATE_TEST_SUITE_P(
                 ""},
         WayBack{
             "OperandSizePrefix", {0x66, 0x40}, "", "", "*** UNGUELTIGER BEFEHL BEI 0000:0200", ""},
+        // With interrupts on, HLT waits for the next timer tick and the program goes on.
+        WayBack{
+            "HaltWithInterruptsOn", {0xFB, 0xF4, 0xCD, 0x20}, "", "", "PROGRAMM ENDE", "IP=0202"},
         WayBack{"FivePrefixes",
                 {0x90, 0xF0, 0xF0, 0xF0, 0xF0, 0xF0, 0x90},
                 "",
@@ -263,6 +266,32 @@ TEST_F(ProgramTest, InputWaitsInA256ByteQueue) {
   RunFor(5 * pc::kSecond);
   const std::string echoed = Take();
   EXPECT_EQ(std::count(echoed.begin(), echoed.end(), 'x'), static_cast<long>(kReceiveQueue));
+}
+
+// INT 1Ah counts the 18.2 Hz ticks since power-up on the board's clock.
+TEST_F(ProgramTest, TheTickCountFollowsTheBoardsClock) {
+  Load(0x0200, {0xB4, 0x00, 0xCD, 0x1A, 0xCC});  // mov ah,0; int 1Ah; int 3
+  RunFor(10 * pc::kSecond - clock_.Now());
+  Take();
+  Type("G 0200\r", pc::kSecond);
+  const Run run = Split(Take(), "PROGRAMM START 0200\r\n");
+  const size_t dx = run.registers.find("DX=");
+  ASSERT_NE(dx, std::string::npos) << run.registers;
+  const int ticks = std::stoi(run.registers.substr(dx + 3, 4), nullptr, 16);
+  EXPECT_GE(ticks, 182) << run.registers;  // 10 s and the G line's few milliseconds
+  EXPECT_LE(ticks, 184) << run.registers;
+  EXPECT_NE(run.registers.find("CX=0000"), std::string::npos) << run.registers;
+}
+
+// The reset button stops a running program, and the monitor starts afresh.
+TEST_F(ProgramTest, ResetStopsARunningProgram) {
+  Load(0x0200, {0xEB, 0xFE});  // jmp $
+  Type("G 0200\r");
+  Take();
+  board_->PressReset();
+  RunFor(pc::kSecond);
+  EXPECT_EQ(Take(), "\r\nVEK-CPU 8088 MONITOR\r\nRESET\r\n" + kPrompt);
+  EXPECT_TRUE(Dialogue("D 0200 0201\r").starts_with("D 0200 0201\r\n0200  EB FE"));
 }
 
 // A teacher's demonstration: a binary file loaded at 0100 and started at power-up.
