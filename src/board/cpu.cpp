@@ -57,15 +57,16 @@ struct Cpu::State {
     repeated = false;
   }
 
-  // The 16-bit operand of a ModR/M byte, read from its register or from memory.
-  uint16_t WordOperand(const uint8_t* code, const Prefixes& prefixes) const {
+  // The operand of a ModR/M byte, a byte or a word, read from its register or from memory.
+  uint16_t Operand(const uint8_t* code, const Prefixes& prefixes, bool word) const {
     const x86emu_regs_t& x = emu->x86;
     const uint8_t modrm = code[prefixes.count + 1];
     const uint8_t mod = modrm >> 6;
     const uint8_t rm = modrm & 7;
     if (mod == 3) {
-      const uint16_t regs[8] = {x.R_AX, x.R_CX, x.R_DX, x.R_BX, x.R_SP, x.R_BP, x.R_SI, x.R_DI};
-      return regs[rm];
+      const uint16_t words[8] = {x.R_AX, x.R_CX, x.R_DX, x.R_BX, x.R_SP, x.R_BP, x.R_SI, x.R_DI};
+      const uint8_t bytes[8] = {x.R_AL, x.R_CL, x.R_DL, x.R_BL, x.R_AH, x.R_CH, x.R_DH, x.R_BH};
+      return word ? words[rm] : bytes[rm];
     }
     const uint8_t* disp = code + prefixes.count + 2;
     const uint16_t bases[8] = {static_cast<uint16_t>(x.R_BX + x.R_SI),
@@ -83,21 +84,43 @@ struct Cpu::State {
     const bool stack = (rm == 2 || rm == 3 || (rm == 6 && mod != 0));
     const int segment = prefixes.segment >= 0 ? prefixes.segment : stack ? 2 : 3;
     const uint32_t base = x.seg[segment].base;
-    return static_cast<uint16_t>(memory[(base + offset) & kAddressMask] |
-                                 memory[(base + static_cast<uint16_t>(offset + 1)) & kAddressMask]
-                                     << 8);
+    const uint8_t low = memory[(base + offset) & kAddressMask];
+    if (!word) return low;
+    return static_cast<uint16_t>(
+        low | memory[(base + static_cast<uint16_t>(offset + 1)) & kAddressMask] << 8);
   }
 
-  // AAM 0 and IDIV of 80000000h by FFFFh: the library would divide on the host's own divider
-  // and trap there; the 8088 raises its divide error. Returns the instruction's length then.
-  int HostTrappingDivide(const uint8_t* code) const {
+  // Whether DIV, IDIV or AAM raises the 8088's divide error (a zero divisor, or a quotient too
+  // large for its register), and the instruction's length then. The board takes the error
+  // itself: the 386 core underneath would restart the instruction from the handler where the
+  // 8088 goes on after it, would allow an IDIV quotient of -128, and would divide on the
+  // host's own divider for AAM 0 and IDIV of 80000000h by FFFFh, which traps the host.
+  int DivideFaults(const uint8_t* code) const {
+    const x86emu_regs_t& x = emu->x86;
     const Prefixes prefixes = ReadPrefixes(code);
     const uint8_t op = code[prefixes.count];
     const uint8_t modrm = code[prefixes.count + 1];
     if (op == 0xD4) return modrm == 0 ? prefixes.count + 2 : 0;
-    if (op != 0xF7 || ((modrm >> 3) & 7) != 7) return 0;
-    if (emu->x86.R_DX != 0x8000 || emu->x86.R_AX != 0) return 0;
-    if (WordOperand(code, prefixes) != 0xFFFF) return 0;
+    const uint8_t reg = (modrm >> 3) & 7;
+    if ((op != 0xF6 && op != 0xF7) || reg < 6) return 0;
+    const bool word = op == 0xF7;
+    const int64_t divisor = Operand(code, prefixes, word);
+    bool faults = divisor == 0;
+    if (!faults && reg == 6) {
+      const uint64_t dividend =
+          word ? (static_cast<uint64_t>(x.R_DX) << 16 | x.R_AX) : static_cast<uint64_t>(x.R_AX);
+      faults = dividend / static_cast<uint64_t>(divisor) > (word ? 0xFFFFu : 0xFFu);
+    } else if (!faults) {
+      const int64_t dividend =
+          word ? static_cast<int32_t>(static_cast<uint32_t>(x.R_DX) << 16 | x.R_AX)
+               : static_cast<int16_t>(x.R_AX);
+      const int64_t signedDivisor =
+          word ? static_cast<int16_t>(divisor) : static_cast<int8_t>(divisor);
+      const int64_t quotient = dividend / signedDivisor;
+      const int64_t limit = word ? 0x7FFF : 0x7F;
+      faults = quotient > limit || quotient < -limit;
+    }
+    if (!faults) return 0;
     return prefixes.count + 2 + DisplacementLength(modrm);
   }
 
@@ -148,8 +171,8 @@ struct Cpu::State {
       Stop(CpuStop::kInvalid, 0, x.R_CS, x.R_IP);
       return 1;
     }
-    if (timing.opcode == 0xD4 || timing.opcode == 0xF7)
-      if (const int length = HostTrappingDivide(code)) return DivideError(length);
+    if (timing.opcode == 0xD4 || timing.opcode == 0xF6 || timing.opcode == 0xF7)
+      if (const int length = DivideFaults(code)) return DivideError(length);
     cycles += timing.cycles;
     ++instructions;
     taken = timing.taken;

@@ -61,7 +61,7 @@ void Monitor::Escape() {
 
 void Monitor::Reset(bool button) {
   CancelTimer();
-  context_.program.Abort();
+  context_.program.Abort("reset");
   loader_.reset();
   editPrefix_ = 0;
   if (button) context_.out.Flush(true);

@@ -89,10 +89,10 @@ void ProgramRunner::Receive(uint8_t byte) {
   }
 }
 
-std::string ProgramRunner::Abort() {
+std::string ProgramRunner::Abort(const std::string& why) {
   if (!running_) return {};
   const CpuRegisters r = cpu_.registers();
-  Finish("ESC at " + Address(r.cs, r.ip));
+  Finish(why + " at " + Address(r.cs, r.ip));
   return Text("*** ABBRUCH BEI " + Address(r.cs, r.ip));
 }
 

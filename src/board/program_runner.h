@@ -57,8 +57,8 @@ class ProgramRunner {
   void Start(const CpuRegisters& registers, Ended ended);
   // A byte from the PC (never the ESC, which the board answers itself).
   void Receive(uint8_t byte);
-  // ESC or reset: the program stops where it is; returns its end text.
-  std::string Abort();
+  // ESC or reset (`why`, for the log): the program stops where it is; returns its end text.
+  std::string Abort(const std::string& why = "ESC");
   bool running() const { return running_; }
   uint64_t instructions() const { return cpu_.instructions(); }
   uint64_t cycles() const { return cpu_.cycles(); }

@@ -109,7 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "",
                 "*** INT 00 OHNE BEHANDLUNG",
                 "IP=0202"},
-        // The two divisions the emulator library would trap on in the host.
+        // The two divisions the emulator library would trap on in the host, and a quotient
+        // of -128, which the 8088 does not give.
         WayBack{"IdivOverflow",
                 {0xBA, 0x00, 0x80, 0x31, 0xC0, 0xB9, 0xFF, 0xFF, 0xF7, 0xF9},
                 "",
@@ -117,6 +118,21 @@ INSTANTIATE_TEST_SUITE_P(
                 "*** INT 00 OHNE BEHANDLUNG",
                 "IP=0208"},
         WayBack{"AamByZero", {0xD4, 0x00}, "", "", "*** INT 00 OHNE BEHANDLUNG", "IP=0200"},
+        // mov ax,-256; mov cl,2; idiv cl
+        WayBack{"IdivQuotientMinus128",
+                {0xB8, 0x00, 0xFF, 0xB1, 0x02, 0xF6, 0xF9},
+                "",
+                "",
+                "*** INT 00 OHNE BEHANDLUNG",
+                "IP=0205"},
+        // mov ax,1000; mov bl,4; div bl (250 fits); mov ax,1000; mov bl,3; div bl (333 not)
+        WayBack{
+            "DivQuotientTooLarge",
+            {0xB8, 0xE8, 0x03, 0xB3, 0x04, 0xF6, 0xF3, 0xB8, 0xE8, 0x03, 0xB3, 0x03, 0xF6, 0xF3},
+            "",
+            "",
+            "*** INT 00 OHNE BEHANDLUNG",
+            "IP=020C"},
         // With its own divide-error handler the program goes on after the instruction.
         // mov word [0000],0220; mov word [0002],0; aam 0; int 20h; 0220: print "D", iret
         WayBack{"OwnDivideErrorHandler",
