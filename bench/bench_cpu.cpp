@@ -42,12 +42,14 @@ double InstructionsPerCpuSecond() {
   Put(memory, 0x0120, {0x31, 0xD2, 0xD1, 0xE0, 0xC3});
   board::Cpu cpu(memory);
   cpu.Start({.sp = 0xFFFE, .ip = 0x0100}, 0x0000);
+  // The best of many short rounds: on a shared host, the rounds another process's load leaves
+  // alone show the emulator's own speed.
   double best = 0;
-  for (int round = 0; round < 3; ++round) {
+  for (int round = 0; round < 12; ++round) {
     const uint64_t before = cpu.instructions();
-    const double cpuBefore = bench::CpuSeconds();
-    cpu.Run(cpu.cycles() + 40 * board::kCpuHz);  // 40 s of board time
-    const double seconds = bench::CpuSeconds() - cpuBefore;
+    const double cpuBefore = bench::CpuSeconds(RUSAGE_THREAD);
+    cpu.Run(cpu.cycles() + 8 * board::kCpuHz);  // 8 s of board time
+    const double seconds = bench::CpuSeconds(RUSAGE_THREAD) - cpuBefore;
     best = std::max(best, static_cast<double>(cpu.instructions() - before) / seconds);
   }
   return best;

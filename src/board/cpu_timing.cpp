@@ -1,5 +1,7 @@
 #include "board/cpu_timing.h"
 
+#include <array>
+
 namespace board {
 
 namespace {
@@ -286,18 +288,18 @@ constexpr uint8_t kRegister[256] = {
 };
 
 // The extra cycles of a taken short branch (Jcc, LOOP family, JCXZ).
-uint16_t TakenCycles(uint8_t op) {
+constexpr uint16_t TakenCycles(uint8_t op) {
   if (op >= 0x70 && op <= 0x7F) return 12;
   if (op >= 0xE0 && op <= 0xE3) return 12;
   return 0;
 }
 
-bool IsPrefix(uint8_t op) {
+constexpr bool IsPrefix(uint8_t op) {
   return op == 0x26 || op == 0x2E || op == 0x36 || op == 0x3E || op == 0xF0 || op == 0xF2 ||
          op == 0xF3;
 }
 
-bool HasModRm(uint8_t op) {
+constexpr bool HasModRm(uint8_t op) {
   if (op < 0x40) return (op & 0x04) == 0;
   return (op >= 0x80 && op <= 0x8F) || op == 0xC4 || op == 0xC5 || op == 0xC6 || op == 0xC7 ||
          (op >= 0xD0 && op <= 0xD3) || op == 0xF6 || op == 0xF7 || op == 0xFE || op == 0xFF;
@@ -368,7 +370,7 @@ uint32_t GroupCycles(uint8_t op, uint8_t reg) {
 }
 
 // Cycles per iteration of a REP string instruction.
-uint16_t RepeatCycles(uint8_t op) {
+constexpr uint16_t RepeatCycles(uint8_t op) {
   switch (op) {
     case 0xA4:
       return 17;
@@ -395,6 +397,33 @@ uint16_t RepeatCycles(uint8_t op) {
   }
 }
 
+// What decoding needs of each first byte, looked up once per instruction.
+struct OpInfo {
+  uint8_t base = 0;
+  bool prefix = false;
+  bool modrm = false;
+  bool group = false;  // the reg field names the instruction, or is checked
+  uint8_t taken = 0;
+  uint8_t repeat = 0;
+};
+
+constexpr std::array<OpInfo, 256> BuildOps() {
+  std::array<OpInfo, 256> ops{};
+  for (int op = 0; op < 256; ++op) {
+    const auto byte = static_cast<uint8_t>(op);
+    ops[op] = {kRegister[op],
+               IsPrefix(byte),
+               HasModRm(byte),
+               op == 0x8C || op == 0x8E || op == 0x8F || op == 0xC6 || op == 0xC7 || op >= 0xFE ||
+                   op == 0xF6 || op == 0xF7,
+               static_cast<uint8_t>(TakenCycles(byte)),
+               static_cast<uint8_t>(RepeatCycles(byte))};
+  }
+  return ops;
+}
+
+constexpr std::array<OpInfo, 256> kOps = BuildOps();
+
 }  // namespace
 
 Prefixes ReadPrefixes(const uint8_t* code) {
@@ -418,37 +447,41 @@ InstructionTiming TimeInstruction(const uint8_t* code, uint8_t cl) {
   int at = 0;
   bool rep = false;
   // The emulator reads the prefixes as part of the instruction.
-  while (at < 4 && IsPrefix(code[at])) {
+  while (at < 4 && kOps[code[at]].prefix) {
     rep = rep || code[at] == 0xF2 || code[at] == 0xF3;
     timing.cycles += 2;
     ++at;
   }
+  const uint8_t op = code[at];
+  const OpInfo& info = kOps[op];
   // More prefixes than any program needs: the emulator keeps an instruction's bytes in a small
   // buffer and would write past it.
-  if (IsPrefix(code[at])) {
+  if (info.prefix) {
     timing.invalid = true;
     return timing;
   }
-  const uint8_t op = code[at];
   const uint8_t modrm = code[at + 1];
-  const uint8_t reg = (modrm >> 3) & 7;
   timing.opcode = op;
-  uint32_t base = kRegister[op];
-  if (op == 0xF6 || op == 0xF7 || op == 0xFF) base = GroupCycles(op, reg);
-  if (op == 0xFE) base = 3;
-  if (base == 0 || GroupInvalid(op, reg)) {
+  uint32_t base = info.base;
+  if (info.group) {
+    const uint8_t reg = (modrm >> 3) & 7;
+    if (op == 0xF6 || op == 0xF7 || op == 0xFF) base = GroupCycles(op, reg);
+    if (op == 0xFE) base = 3;
+    if (GroupInvalid(op, reg)) base = 0;
+  }
+  if (base == 0) {
     timing.invalid = true;
     return timing;
   }
   if (op == 0xD2 || op == 0xD3) base += 4u * cl;
-  if (HasModRm(op) && (modrm >> 6) != 3) base += MemoryCost(op, modrm);
+  if (info.modrm && (modrm >> 6) != 3) base += MemoryCost(op, modrm);
   const uint32_t prefixes = timing.cycles;
   timing.cycles += base;
-  timing.taken = TakenCycles(op);
+  timing.taken = info.taken;
   timing.length = static_cast<uint16_t>(at + 2);
-  if (rep && RepeatCycles(op) != 0) {
+  if (rep && info.repeat != 0) {
     timing.repeated = true;
-    timing.perRepeat = RepeatCycles(op);
+    timing.perRepeat = info.repeat;
     timing.cycles = prefixes + 9;  // the set-up; the iterations are counted from CX afterwards
   }
   return timing;
