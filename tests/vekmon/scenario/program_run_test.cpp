@@ -2,8 +2,10 @@
 // program loaded by the monitor's automatic send of its Intel HEX file, then started.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,48 @@ TEST_F(ProgramRunTest, TheDemoAtItsAddressPrintsItsTextAndTheRegisters) {
             EXPECT_TRUE(ScreenHas("PROGRAMM ENDE")) << Screen();
             EXPECT_TRUE(ScreenHas("AX=0E00 BX=0000 CX=0000 DX=0000 SP=FFFE")) << Screen();
           })
+      .Key(pc::keys::F(10));
+  EXPECT_EQ(RunScript(60 * pc::kSecond), 0);
+}
+
+// ESC from the keyboard stops a program in an endless loop at once, and the board then
+// answers commands.
+TEST_F(ProgramRunTest, EscapeStopsAnEndlessLoopAndTheBoardAnswersAtOnce) {
+  std::copy_n("\x90\xEB\xFD", 3, link.board().memory().begin() + 0x0200);  // nop; jmp 0200
+  auto pressed = std::make_shared<pc::Nanos>(0);
+  StartUp()
+      .Type("G 0200\r")
+      .WaitForText("PROGRAMM START 0200")
+      .Pause(2 * pc::kSecond)
+      .Do("ESC", [this, pressed] { *pressed = tm.Now(); })
+      .Key(pc::keys::kEsc)
+      .WaitForText("*** ABBRUCH BEI 0000:020")
+      .Do("stopped in time",
+          [this, pressed] {
+            // ESC at 4800 baud, then BEL and the line: 30 characters of 2 ms, and the screen's
+            // 10 ms poll; the program itself stopped when the ESC arrived.
+            EXPECT_LE(tm.Now() - *pressed, kKeyGap + 100 * pc::kMillisecond);
+          })
+      .WaitForCursorLine("KMD >")
+      .Type("D 0200 0201\r")
+      .WaitForText("0200  90 EB")
+      .Key(pc::keys::F(10));
+  EXPECT_EQ(RunScript(60 * pc::kSecond), 0);
+}
+
+// An instruction the 8088 does not have and an interrupt nobody handles, each at its address.
+TEST_F(ProgramRunTest, AnInvalidOpcodeAndAnUnhandledInterruptSayWhere) {
+  std::copy_n("\x90\x0F\x0B", 3, link.board().memory().begin() + 0x0200);      // nop; ud2
+  std::copy_n("\x90\x90\xCD\x60", 4, link.board().memory().begin() + 0x0300);  // int 60h
+  StartUp()
+      .Type("G 0200\r")
+      .WaitForText("*** UNGUELTIGER BEFEHL BEI 0000:0201")
+      .WaitForText("CS=0000 IP=0201")
+      .WaitForCursorLine("KMD >")
+      .Type("G 0300\r")
+      .WaitForText("*** INT 60 OHNE BEHANDLUNG")
+      .WaitForText("CS=0000 IP=0302")
+      .WaitForCursorLine("KMD >")
       .Key(pc::keys::F(10));
   EXPECT_EQ(RunScript(60 * pc::kSecond), 0);
 }
