@@ -1,5 +1,6 @@
-// One simulated VEK-CPU 8088 board: memory, monitor, file receiver and its serial side with
-// its own line timing. It runs on a clock and a scheduler and talks through a BoardLine, so
+// One simulated VEK-CPU 8088 board: memory, monitor, file receiver, the 8088 that runs the
+// programs G starts (board/cpu.h says which emulator and why), and its serial side with its
+// own line timing. It runs on a clock and a scheduler and talks through a BoardLine, so
 // it serves an in-process UART (board::InProcessLink) as well as vekboard's host lines.
 #pragma once
 
