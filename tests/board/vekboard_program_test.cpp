@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,39 @@ TEST(VekboardProgram, TalksOverAPseudoTerminalAndKeepsItOpen) {
   std::string first;
   std::getline(in, first);
   EXPECT_EQ(first, ":1000000000000000000000000000000000000000F0\r");
+}
+
+// A demonstration: a binary loaded at 0100 and started at power-up; it prints on the line,
+// and the log names the program's start and its end with the instructions it ran and why.
+TEST(VekboardProgram, RunsAProgramAtPowerUpAndLogsItsStartAndEnd) {
+  const std::string base = ::testing::TempDir() + "vekboard_run_" + std::to_string(getpid());
+  // mov al,'!'; mov ah,0Eh; int 10h; int 20h
+  std::ofstream(base + ".bin", std::ios::binary) << "\xB0!\xB4\x0E\xCD\x10\xCD\x20";
+  std::string log;
+  {
+    Vekboard board({"--pty", "--memory", base + ".bin", "--run", "0100"}, base + ".log");
+    ASSERT_EQ(board.address().rfind("/dev/pts/", 0), 0u) << board.address();
+    const int fd = open(board.address().c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(fd, 0);
+    termios t{};
+    tcgetattr(fd, &t);
+    cfmakeraw(&t);
+    cfsetspeed(&t, B9600);
+    tcsetattr(fd, TCSANOW, &t);
+    std::string got;
+    EXPECT_TRUE(ReadUntil(fd, got, kPrompt)) << got;
+    EXPECT_NE(got.find("PROGRAMM START 0100\r\n!\r\nPROGRAMM ENDE\r\nAX="), std::string::npos)
+        << got;
+    close(fd);
+    EXPECT_EQ(board.Stop(), 0);
+    std::ifstream in(base + ".log");
+    log.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  EXPECT_NE(log.find("program start at 0000:0100"), std::string::npos) << log;
+  EXPECT_NE(log.find("program end: INT 20h at 0000:0106 after 4 instructions"), std::string::npos)
+      << log;
+  std::remove((base + ".bin").c_str());
+  std::remove((base + ".log").c_str());
 }
 
 // The rate a program sets on the slave counts from the very next byte, although the board
