@@ -310,6 +310,33 @@ TEST_F(ProgramTest, ResetStopsARunningProgram) {
   EXPECT_TRUE(Dialogue("D 0200 0201\r").starts_with("D 0200 0201\r\n0200  EB FE"));
 }
 
+// The event log names each port the board does not have once, and counts the input lost
+// while the program did not read.
+TEST_F(ProgramTest, TheLogNamesMissingPortsOnceAndCountsLostInput) {
+  std::vector<std::string> log;
+  board_.reset();
+  board_ = std::make_unique<Board>(clock_, scheduler_, line_, BoardOptions{},
+                                   [&log](const std::string& line) { log.push_back(line); });
+  board_->SetPcLineFormat(k9600);
+  board_->SetPcLines({.dtr = true, .rts = true});
+  // in al,60h; out 61h,al; in al,60h; mov cx,0; l: loop l; int 20h
+  Load(0x0200, {0xE4, 0x60, 0xE6, 0x61, 0xE4, 0x60, 0xB9, 0x00, 0x00, 0xE2, 0xFE, 0xCD, 0x20});
+  Type("G 0200\r", 0);
+  for (int i = 0; i < 300; ++i)
+    board_->ReceiveByte('x');
+  RunFor(2 * pc::kSecond);
+  auto count = [&log](const std::string& part) {
+    return std::count_if(log.begin(), log.end(), [&part](const std::string& line) {
+      return line.find(part) != std::string::npos;
+    });
+  };
+  EXPECT_EQ(count("IN from port 0060"), 1);
+  EXPECT_EQ(count("OUT to port 0061"), 1);
+  // Four instructions, 65536 LOOPs and the INT 20h.
+  EXPECT_EQ(count("INT 20h at 0000:020B after 65541 instructions"), 1);
+  EXPECT_EQ(count(", 44 received bytes lost"), 1);
+}
+
 // A teacher's demonstration: a binary file loaded at 0100 and started at power-up.
 TEST_F(ProgramTest, ABinaryFileLoadsAt0100AndRunStartsItAtPowerUp) {
   const std::string path =
