@@ -800,4 +800,35 @@ INSTANTIATE_TEST_SUITE_P(Lines, CtsOffTest, ::testing::Bool(), [](const auto& in
   return std::string(info.param ? "NoModemLines" : "Handshake");
 });
 
+// A help page open over a long dump holds RTS low with DTR on for seconds; RTS then rises.
+// vekboard, over RFC 2217, does not take that for the file transfer's start signal.
+TEST_F(VekmonE2eTest, AHelpPageOverADumpLeavesVekboardsMemoryAlone) {
+  if (!vek::testing::VekboardProcess::Built()) GTEST_SKIP() << "vekboard is not built";
+  vek::testing::VekboardProcess board({"--rfc2217", "0", "--dump", dir_ + "/memory.hex"},
+                                      dir_ + "/board.log");
+  ASSERT_EQ(board.address().rfind("rfc2217://", 0), 0u) << board.address();
+  StartVekmon("--com1=" + board.address());
+  ReachGreeting();
+  Type("D 0000 03FF\r");
+  Key("F1");
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  Key("Escape");
+  ASSERT_TRUE(WaitForText("03F0  ", 30)) << Screen();
+  ASSERT_TRUE(WaitForCursorLine("KMD >")) << Screen();
+  Type("D 0100 010F\r");
+  EXPECT_TRUE(WaitForText("0100  BE 20 01 B4")) << Screen();
+  Key("F10");
+  EXPECT_TRUE(WaitForText("EXIT=0")) << Screen();
+  ASSERT_EQ(board.Stop(), 0);
+  EXPECT_EQ(ReadFile(dir_ + "/board.log").find("file receiver"), std::string::npos);
+  board::BoardMemory expected{};
+  board::PowerUpMemory(expected);
+  const uint8_t patch[] = {0x43, 0x00, 0xC3, 0x52, 0x00};
+  std::copy(std::begin(patch), std::end(patch), expected.begin() + 0xFC87);
+  board::BoardMemory stored{};
+  ASSERT_EQ(board::LoadHexFile(dir_ + "/memory.hex", stored), "");
+  for (size_t at = 0; at < stored.size(); ++at)
+    ASSERT_EQ(stored[at], expected[at]) << "at " << std::hex << at;
+}
+
 }  // namespace
