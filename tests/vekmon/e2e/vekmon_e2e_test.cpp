@@ -261,6 +261,20 @@ TEST_F(VekmonE2eTest, TalksToVekboardOnAPseudoTerminal) {
   DumpAndStatusLineAndQuit();
 }
 
+// vekboard keeps its pseudo terminal open between sessions: the second vekmon gets in too.
+TEST_F(VekmonE2eTest, ASecondSessionOnVekboardsPseudoTerminalReachesTheGreeting) {
+  if (!vek::testing::VekboardProcess::Built()) GTEST_SKIP() << "vekboard is not built";
+  Vekboard board;
+  ASSERT_EQ(board.device().rfind("/dev/pts/", 0), 0u) << board.device();
+  for (int session = 0; session < 2; ++session) {
+    tmux_.Tmux("kill-server");
+    StartVekmon("--com1=" + board.device());
+    ReachGreeting();
+    Key("F10");
+    ASSERT_TRUE(WaitForText("EXIT=0")) << "session " << session << "\n" << Screen();
+  }
+}
+
 // SAVE of 0100-013F into a file, the memory cleared, and the file loaded back, as a user types
 // it.
 void VekmonE2eTest::SaveAndLoadBack(bool quit) {
