@@ -350,7 +350,7 @@ void Rfc2217Link::Flush() {
   toSend_.Append(outgoing_);
   outgoing_.clear();
   if (toSend_.Flush(fd_, true) == FlushResult::Failed) return Hangup(Loss::kClosed);
-  if (toSend_.size() > kTransmitLimit) Hangup(Loss::kNotReading);
+  if (toSend_.size() > options_.transmitLimit) Hangup(Loss::kNotReading);
 }
 
 void Rfc2217Link::Hangup(Loss why) {

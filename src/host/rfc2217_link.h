@@ -29,6 +29,8 @@ struct Rfc2217Options {
   NoticeFn notice;
   // What the notice of a port taken over by another client says brings it back.
   std::string takeBack = "using the port takes it back";
+  // Bytes that may wait for a server that does not read; past this the connection is dropped.
+  size_t transmitLimit = 1024 * 1024;
 };
 
 class Rfc2217Link final : public pc::SerialLink, public pc::Pollable {
@@ -40,8 +42,6 @@ class Rfc2217Link final : public pc::SerialLink, public pc::Pollable {
   // What one wake-up reads at most, so that a server that never stops sending (telnet
   // commands, which never fill the data queue) leaves the program its keys and its screen.
   static constexpr size_t kReceivePerWake = 64 * 1024;
-  // Bytes waiting for a server that does not read; past this the connection is dropped.
-  static constexpr size_t kTransmitLimit = 1024 * 1024;
   // A connection the server closes this soon after it was made, twice within the window, was
   // taken over by another client (ser2net's kickolduser): fighting back would knock both off.
   static constexpr pc::Nanos kShortConnection = 10 * pc::kSecond;
@@ -81,6 +81,8 @@ class Rfc2217Link final : public pc::SerialLink, public pc::Pollable {
   const pc::LineFormat& confirmedFormat() const { return confirmed_; }
   // Bytes encoded for the server and not yet taken by the socket.
   size_t queuedBytes() const { return outgoing_.size() + toSend_.size(); }
+  // Bytes received and waiting for the port to take them.
+  size_t receivedBytes() const { return received_.size(); }
   // Another client has the port; the link waits for the program to use the line again.
   bool takenOver() const { return takenOver_; }
 

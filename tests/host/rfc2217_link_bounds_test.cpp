@@ -171,7 +171,8 @@ TEST_F(HostileServerTest, AServerThatNeverReadsIsDroppedAtTheBound) {
     most = std::max(most, link->queuedBytes());
   }
   EXPECT_FALSE(link->connected());
-  EXPECT_LE(most, Rfc2217Link::kTransmitLimit + Rfc2217Link::kTransmitBatch);
+  EXPECT_LE(most, Rfc2217Options{}.transmitLimit + Rfc2217Link::kTransmitBatch);
+  EXPECT_GE(Rfc2217Options{}.transmitLimit, 1024u * 1024u) << "room for a slow server's pause";
   EXPECT_NE(notices.find("COM1: rfc2217://127.0.0.1:7000 does not read what is sent"),
             std::string::npos)
       << notices;
