@@ -372,19 +372,26 @@ void Rfc2217Link::Hangup(Loss why) {
   ScheduleReconnect();
 }
 
-// The second connection within the window that the server closed soon after it was made.
+// Enough connections within the window that the server closed soon after they were made.
 bool Rfc2217Link::TakenOverNow() {
   const pc::Nanos now = machine_.Now();
   if (now - connectedAt_ >= kShortConnection) return false;
-  const bool again = lastShortLoss_ >= 0 && now - lastShortLoss_ < kTakeOverWindow;
-  lastShortLoss_ = again ? -1 : now;
-  return again;
+  if (shortLosses_ == 0 || now - firstShortLoss_ >= kTakeOverWindow) {
+    shortLosses_ = 0;
+    firstShortLoss_ = now;
+  }
+  if (++shortLosses_ < takeOverAfter_) return false;
+  shortLosses_ = 0;
+  takeOverAfter_ = 2;
+  return true;
 }
 
 // The program uses the line after another client took the port: it wants the port back.
 void Rfc2217Link::TakeBack() {
   if (!takenOver_) return;
   takenOver_ = false;
+  shortLosses_ = 0;
+  takeOverAfter_ = 3;
   Notice(options_.portName + ": " + Url() + " connecting again");
   StartReconnect();
 }

@@ -143,7 +143,12 @@ class Rfc2217Link final : public pc::SerialLink, public pc::Pollable {
 
   pc::EventId reconnectEvent_ = pc::kNoEvent;
   pc::Nanos connectedAt_ = 0;
-  pc::Nanos lastShortLoss_ = -1;  // when the server last closed a connection soon after it began
+  // Connections the server closed soon after they began, within the window from the first.
+  int shortLosses_ = 0;
+  pc::Nanos firstShortLoss_ = 0;
+  // How many of them mean that another client has the port: one more after the user took it
+  // back, so that the other client, whose long connection that closed, is the one to give way.
+  int takeOverAfter_ = 2;
   bool takenOver_ = false;
 };
 

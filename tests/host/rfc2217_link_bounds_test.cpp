@@ -279,6 +279,15 @@ TEST_P(TakeBackTest, TwoShortConnectionsStopTheReconnectsUntilTheLineIsUsed) {
   }));
   EXPECT_FALSE(link->takenOver());
   if (accepted >= 0) close(accepted);
+  Pump(tm.machine(), *link, [&] { return !link->connected(); });
+  tm.RunFor(Rfc2217Link::kReconnectPeriod + pc::kMillisecond);
+
+  // Taken back, the port is held through one more short connection: the client that had it,
+  // whose long connection the server closed, reconnects once and then gives way.
+  ASSERT_TRUE(AcceptAndClose(pc::kSecond));
+  EXPECT_FALSE(link->takenOver());
+  ASSERT_TRUE(AcceptAndClose(pc::kSecond));
+  EXPECT_TRUE(link->takenOver());
 }
 
 INSTANTIATE_TEST_SUITE_P(Uses, TakeBackTest, testing::ValuesIn(kTakeBacks),
