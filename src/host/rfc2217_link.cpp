@@ -375,7 +375,10 @@ void Rfc2217Link::Hangup(Loss why) {
 // Enough connections within the window that the server closed soon after they were made.
 bool Rfc2217Link::TakenOverNow() {
   const pc::Nanos now = machine_.Now();
-  if (now - connectedAt_ >= kShortConnection) return false;
+  if (now - connectedAt_ >= kShortConnection) {
+    takeOverAfter_ = 2;  // a port taken back and held is an ordinary port again
+    return false;
+  }
   if (shortLosses_ == 0 || now - firstShortLoss_ >= kTakeOverWindow) {
     shortLosses_ = 0;
     firstShortLoss_ = now;
