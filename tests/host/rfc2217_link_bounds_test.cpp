@@ -119,10 +119,10 @@ TEST_P(CommandFloodTest, OneWakeUpReadsABoundedShareAndTheLinkStays) {
   EXPECT_GT(Waiting(link->PollFd()), 0u) << "one wake-up read everything the server sent";
 
   // The rest of the flood (whole pieces only), its end, and data behind it.
-  const size_t whole = offered - offered % flood.piece.size();
-  std::vector<uint8_t> rest(lots.begin() + static_cast<std::ptrdiff_t>(offered),
-                            lots.begin() + static_cast<std::ptrdiff_t>(whole + flood.piece.size()));
-  if (offered % flood.piece.size() == 0) rest.clear();
+  const size_t cut = offered % flood.piece.size();
+  std::vector<uint8_t> rest;
+  if (cut != 0)
+    rest.assign(flood.piece.begin() + static_cast<std::ptrdiff_t>(cut), flood.piece.end());
   rest.insert(rest.end(), flood.end.begin(), flood.end.end());
   for (const char c : std::string("AFTER"))
     rest.push_back(static_cast<uint8_t>(c));
