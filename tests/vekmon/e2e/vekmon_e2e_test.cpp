@@ -907,7 +907,9 @@ TEST_F(VekmonE2eTest, AHelpPageOverADumpLeavesVekboardsMemoryAlone) {
   Key("F10");
   EXPECT_TRUE(WaitForText("EXIT=0")) << Screen();
   ASSERT_EQ(board.Stop(), 0);
-  EXPECT_EQ(ReadFile(dir_ + "/board.log").find("file receiver"), std::string::npos);
+  const std::string log = ReadFile(dir_ + "/board.log");
+  EXPECT_NE(log.find("start signal ignored"), std::string::npos) << "the hold did not come";
+  EXPECT_EQ(log.find("file receiver"), std::string::npos);
   board::BoardMemory expected{};
   board::PowerUpMemory(expected);
   const uint8_t patch[] = {0x43, 0x00, 0xC3, 0x52, 0x00};
