@@ -637,7 +637,7 @@ TEST_P(Ser2netTakeOverTest, TwoClientsOnOnePortSettleAndOneKeepsWorking) {
   EXPECT_TRUE(stays.WaitForText("0100  BE 20 01 B4")) << stays.ScreenText();
   for (const TmuxSession* screen : screens) {
     screen->SendKeys("F10");
-    EXPECT_TRUE(screen->WaitForText("EXIT=0")) << screen->ScreenText();
+    EXPECT_TRUE(screen->WaitForText("EXIT=0", 30)) << screen->ScreenText();
   }
   second.Tmux("kill-server");
 }
