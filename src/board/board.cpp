@@ -124,7 +124,10 @@ void Board::SetPcLines(const pc::ModemOutputs& pc) {
   pcLines_ = pc;
   Log(std::string("PC lines: DTR ") + (pc.dtr ? "on" : "off") + ", RTS " + (pc.rts ? "on" : "off"));
   transmitter_.SetCts(pc.rts);
-  receiver_.PcLines(pc, monitor_.AtPrompt(), monitor_.loadAddress());
+  // Armed only at a prompt with all of it sent and nothing typed after it: a PC that held its
+  // RTS because its buffer was full, and raises it again, must not start a reception.
+  const bool armed = monitor_.UntouchedAtPrompt() && input_.empty() && transmitter_.Idle();
+  receiver_.PcLines(pc, armed, monitor_.loadAddress());
 }
 
 void Board::SetPcLineFormat(const pc::LineFormat& format) {

@@ -38,6 +38,8 @@ void FileReceiver::PcLines(const pc::ModemOutputs& pc, bool armed, uint16_t load
   }
   if (pc.dtr && pc.rts && before.dtr && !before.rts) {
     if (heldLongEnough && armed) Start(loadAddress);
+    if (heldLongEnough && !armed)
+      Log("start signal ignored: the monitor is not waiting at its prompt");
     dtrOnlySince_ = -1;
   }
 }

@@ -30,7 +30,8 @@ class FileReceiver {
   FileReceiver(const FileReceiver&) = delete;
   FileReceiver& operator=(const FileReceiver&) = delete;
 
-  // The PC's DTR and RTS changed. `armed`: the monitor waits at a prompt.
+  // The PC's DTR and RTS changed. `armed`: the monitor waits at its prompt with all of it
+  // sent and nothing received since.
   void PcLines(const pc::ModemOutputs& pc, bool armed, uint16_t loadAddress);
   void Store(uint8_t byte);
   // Reset or ESC: reception ends without an acknowledgement.

@@ -20,6 +20,7 @@ Monitor::~Monitor() {
 }
 
 void Monitor::Byte(uint8_t byte) {
+  untouched_ = false;
   switch (step_) {
     case Step::kLine:
       return LineByte(byte);
@@ -114,6 +115,7 @@ void Monitor::Ask(Question question, std::string_view text) {
 }
 
 void Monitor::Prompt() {
+  untouched_ = true;
   line_.clear();
   if (mode_ == Mode::kEdit) return Redraw();
   step_ = Step::kLine;

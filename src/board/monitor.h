@@ -57,6 +57,8 @@ class Monitor {
 
   // The monitor waits at one of its prompts for a command line.
   bool AtPrompt() const;
+  // At a prompt, and the PC has sent nothing since it was given.
+  bool UntouchedAtPrompt() const { return AtPrompt() && untouched_; }
   bool patched() const { return patched_; }
   uint16_t loadAddress() const { return loadAddress_; }
 
@@ -141,6 +143,7 @@ class Monitor {
   std::string line_;
   bool variant_ = false;  // "KMD+>"
   bool patched_ = false;
+  bool untouched_ = true;  // no byte from the PC since the last prompt (or power-up)
   uint16_t loadAddress_ = kDefaultLoadAddress;
   uint16_t memAddress_ = 0;
   bool memAscii_ = false;

@@ -86,6 +86,11 @@ std::unique_ptr<Rfc2217Link> Rfc2217Link::Open(pc::Machine& machine, Rfc2217Opti
       new Rfc2217Link(machine, std::move(options), address, size, fd));
 }
 
+std::unique_ptr<Rfc2217Link> Rfc2217Link::OnSocket(pc::Machine& machine, Rfc2217Options options,
+                                                   int fd) {
+  return std::unique_ptr<Rfc2217Link>(new Rfc2217Link(machine, std::move(options), {}, 0, fd));
+}
+
 Rfc2217Link::Rfc2217Link(pc::Machine& machine, Rfc2217Options options,
                          const sockaddr_storage& address, socklen_t addressSize, int fd)
     : machine_(machine),
@@ -105,9 +110,12 @@ Rfc2217Link::~Rfc2217Link() {
 void Rfc2217Link::Attach(int fd) {
   fd_ = fd;
   state_ = State::Connected;
+  connectedAt_ = machine_.Now();
   parser_ = {};
   weDo_ = {};
   theyDo_ = {};
+  refusedDo_ = {};
+  refusedWill_ = {};
   comPortActive_ = false;
   sentFormat_.reset();
   sentOutputs_.reset();
@@ -136,11 +144,13 @@ void Rfc2217Link::SetLineFormat(const pc::LineFormat& format) {
 }
 
 void Rfc2217Link::SetModemOutputs(const pc::ModemOutputs& outputs) {
+  if (outputs != outputs_) TakeBack();
   outputs_ = outputs;
   received_.FollowRts(outputs.rts);
 }
 
 void Rfc2217Link::Transmit(uint8_t byte) {
+  TakeBack();
   if (state_ != State::Connected) return;
   AppendData(std::span<const uint8_t>(&byte, 1), outgoing_);
   if (outgoing_.size() + toSend_.size() >= kTransmitBatch) Flush();
@@ -185,15 +195,16 @@ void Rfc2217Link::BeforeWait() {
 
 void Rfc2217Link::Receive() {
   uint8_t buffer[4096];
-  while (received_.size() < kReceiveHighWater) {
+  for (size_t taken = 0; taken < kReceivePerWake && received_.size() < kReceiveHighWater;) {
     const ssize_t got = recv(fd_, buffer, sizeof buffer, 0);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
     if (got <= 0) {
       received_.Deliver(port_);
-      Hangup();
+      Hangup(Loss::kClosed);
       return;
     }
+    taken += static_cast<size_t>(got);
     parsed_.Clear();
     parser_.Feed(std::span<const uint8_t>(buffer, static_cast<size_t>(got)), parsed_);
     // Commands are taken in their place in the stream, so a modem-line change is seen
@@ -212,7 +223,7 @@ void Rfc2217Link::Receive() {
   }
   received_.Deliver(port_);
   // Answers to the server's requests go out now, not at the next idle point.
-  Flush();
+  if (state_ == State::Connected) Flush();
 }
 
 void Rfc2217Link::Handle(const TelnetCommand& command) {
@@ -224,13 +235,15 @@ void Rfc2217Link::Handle(const TelnetCommand& command) {
 }
 
 // Each side answers only a request that changes an option's state, so no two peers
-// following the rule can loop.
+// following the rule can loop; an option refused once is not refused again, so a server that
+// repeats a request it was denied gets no stream of answers.
 void Rfc2217Link::Negotiate(uint8_t verb, uint8_t option) {
   const bool agree = Supported(option);
   switch (verb) {
     case kDo:
       if (!agree) {
-        AppendNegotiation(kWont, option, outgoing_);
+        if (!refusedDo_[option]) AppendNegotiation(kWont, option, outgoing_);
+        refusedDo_[option] = true;
       } else if (!weDo_[option]) {
         weDo_[option] = true;
         AppendNegotiation(kWill, option, outgoing_);
@@ -244,7 +257,8 @@ void Rfc2217Link::Negotiate(uint8_t verb, uint8_t option) {
       break;
     case kWill:
       if (!agree) {
-        AppendNegotiation(kDont, option, outgoing_);
+        if (!refusedWill_[option]) AppendNegotiation(kDont, option, outgoing_);
+        refusedWill_[option] = true;
       } else if (!theyDo_[option]) {
         theyDo_[option] = true;
         AppendNegotiation(kDo, option, outgoing_);
@@ -335,27 +349,67 @@ void Rfc2217Link::Flush() {
   if (fd_ < 0) return;
   toSend_.Append(outgoing_);
   outgoing_.clear();
-  if (toSend_.Flush(fd_, true) == FlushResult::Failed) Hangup();
+  if (toSend_.Flush(fd_, true) == FlushResult::Failed) return Hangup(Loss::kClosed);
+  if (toSend_.size() > options_.transmitLimit) Hangup(Loss::kNotReading);
 }
 
-void Rfc2217Link::Hangup() {
+void Rfc2217Link::Hangup(Loss why) {
   close(fd_);
   fd_ = -1;
   state_ = State::Down;
   toSend_.Clear();
   outgoing_.clear();
   ReportInputs({});
-  Notice(options_.portName + ": " + Url() + " connection lost, connecting again");
+  const std::string port = options_.portName + ": ";
+  if (why == Loss::kClosed && TakenOverNow()) {
+    takenOver_ = true;
+    return Notice(port + "the port was taken over by another connection; " + options_.takeBack);
+  }
+  Notice(port + Url() +
+         (why == Loss::kNotReading ? " does not read what is sent: connection dropped"
+                                   : " connection lost") +
+         ", connecting again");
+  ScheduleReconnect();
+}
+
+// Enough connections within the window that the server closed soon after they were made.
+bool Rfc2217Link::TakenOverNow() {
+  const pc::Nanos now = machine_.Now();
+  if (now - connectedAt_ >= kShortConnection) {
+    takeOverAfter_ = 2;  // a port taken back and held is an ordinary port again
+    return false;
+  }
+  if (shortLosses_ == 0 || now - firstShortLoss_ >= kTakeOverWindow) {
+    shortLosses_ = 0;
+    firstShortLoss_ = now;
+  }
+  if (++shortLosses_ < takeOverAfter_) return false;
+  shortLosses_ = 0;
+  takeOverAfter_ = 2;
+  return true;
+}
+
+// The program uses the line after another client took the port: it wants the port back.
+void Rfc2217Link::TakeBack() {
+  if (!takenOver_) return;
+  takenOver_ = false;
+  shortLosses_ = 0;
+  takeOverAfter_ = 3;
+  Notice(options_.portName + ": " + Url() + " connecting again");
+  StartReconnect();
+}
+
+void Rfc2217Link::ScheduleReconnect() {
+  if (addressSize_ == 0) return;  // a socket handed over: nowhere to connect to
   reconnectEvent_ = machine_.scheduler().Schedule(machine_.Now() + kReconnectPeriod,
                                                   [this] { StartReconnect(); });
 }
 
 void Rfc2217Link::StartReconnect() {
   reconnectEvent_ = pc::kNoEvent;
-  const int fd = StartConnect(address_, addressSize_);
+  const int fd = addressSize_ == 0 ? -1 : StartConnect(address_, addressSize_);
   if (fd < 0) {
-    reconnectEvent_ = machine_.scheduler().Schedule(machine_.Now() + kReconnectPeriod,
-                                                    [this] { StartReconnect(); });
+    ScheduleReconnect();
     return;
   }
   fd_ = fd;
@@ -367,8 +421,7 @@ void Rfc2217Link::FinishConnect() {
     close(fd_);
     fd_ = -1;
     state_ = State::Down;
-    reconnectEvent_ = machine_.scheduler().Schedule(machine_.Now() + kReconnectPeriod,
-                                                    [this] { StartReconnect(); });
+    ScheduleReconnect();
     return;
   }
   Attach(fd_);

@@ -40,7 +40,7 @@ SerialDeviceLink::~SerialDeviceLink() {
   machine_.scheduler().Cancel(pollEvent_);
   machine_.scheduler().Cancel(reopenEvent_);
   EndReadHold();
-  if (fd_ >= 0) close(fd_);
+  if (fd_ >= 0) CloseSerialDevice(fd_);
 }
 
 void SerialDeviceLink::Attach(int fd) {
@@ -211,7 +211,7 @@ void SerialDeviceLink::ReportInputs(const pc::ModemInputs& inputs) {
 }
 
 void SerialDeviceLink::Hangup() {
-  close(fd_);
+  CloseSerialDevice(fd_);
   fd_ = -1;
   toSend_.Clear();
   EndReadHold();

@@ -136,4 +136,9 @@ DeviceOpenResult OpenSerialDevice(const std::string& path) {
   return {fd, DeviceOpenError::None, {}};
 }
 
+void CloseSerialDevice(int fd) {
+  ioctl(fd, TIOCNXCL);
+  close(fd);
+}
+
 }  // namespace host

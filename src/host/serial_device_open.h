@@ -16,6 +16,9 @@ struct DeviceOpenResult {
 };
 
 DeviceOpenResult OpenSerialDevice(const std::string& path);
+// Gives a device opened above back: its exclusive mode cleared first, since a pseudo terminal
+// whose other end stays open keeps the mode and would refuse every later open.
+void CloseSerialDevice(int fd);
 
 // What to do about a device the user may not open: join the device's own group (named, with
 // the command) and log in again.

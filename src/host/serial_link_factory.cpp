@@ -18,8 +18,9 @@ std::unique_ptr<pc::SerialLink> OpenHostLine(const ComSetting& setting,
     line =
         SerialDeviceLink::Open(context.machine, {setting.path, name, filter->LineNotice()}, error);
   } else {
-    line = Rfc2217Link::Open(context.machine,
-                             {setting.host, setting.port, name, filter->LineNotice()}, error);
+    line = Rfc2217Link::Open(
+        context.machine, {setting.host, setting.port, name, filter->LineNotice(), context.takeBack},
+        error);
   }
   if (!line) return nullptr;
   filter->SetLine(std::move(line));

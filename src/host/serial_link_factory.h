@@ -21,6 +21,7 @@ struct ComLinkContext {
   int com = 1;      // 1..4
   NoticeFn notice;  // the terminal's notice row
   BoardLinkFactory makeBoard;
+  std::string takeBack = "using the port takes it back";  // see Rfc2217Options
 };
 
 struct ComLinkResult {

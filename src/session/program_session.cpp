@@ -74,7 +74,7 @@ std::unique_ptr<ProgramSession> ProgramSession::Create(const ProgramInfo& info, 
                            ? info.language
                            : host::LocaleLanguage([](const char* n) { return std::getenv(n); });
   std::string error;
-  if (!session->Wire(parsed.options, argv[0], info.installedData, error)) {
+  if (!session->Wire(parsed.options, argv[0], info, error)) {
     std::fprintf(stderr, "%s: %s\n", info.name, error.c_str());
     exitStatus = 1;
     return nullptr;
@@ -95,8 +95,8 @@ std::vector<std::string> ProgramSession::DataLayers(const std::string& data) con
   return layers;
 }
 
-bool ProgramSession::Wire(const host::HostOptions& options, const char* argv0, bool installedData,
-                          std::string& error) {
+bool ProgramSession::Wire(const host::HostOptions& options, const char* argv0,
+                          const ProgramInfo& info, std::string& error) {
   board::BoardOptions boardOptions;
   for (const std::string& arg : options.boardOptions) {
     error = board::ParseBoardOption(arg, boardOptions);
@@ -116,7 +116,7 @@ bool ProgramSession::Wire(const host::HostOptions& options, const char* argv0, b
     drives_.Map(drive.letter - 'A', drive.directory);
   }
   drives_.StartIn(WorkingDirectory());
-  if (installedData)
+  if (info.installedData)
     drives_.SetOverlayLayers(
         DataLayers(pc::FindDataOverlay(ExecutablePath(argv0), VEK_DATA_FROM_BIN)));
 
@@ -140,7 +140,8 @@ bool ProgramSession::Wire(const host::HostOptions& options, const char* argv0, b
                                  [&m, &boardOptions](int) -> std::unique_ptr<pc::SerialLink> {
                                    return std::make_unique<board::InProcessLink>(
                                        m.clock(), m.scheduler(), boardOptions);
-                                 }};
+                                 },
+                                 info.takeBack};
     host::ComLinkResult result = host::OpenComLink(options.com[com - 1], context);
     if (!result.error.empty()) {
       error = result.error;

@@ -32,6 +32,9 @@ struct ProgramInfo {
   // Whether the shipped data (language folders, default setup file) shows beneath the start
   // directory. Only vekmon reads it; xfer's file manager must list the real directory alone.
   bool installedData = true;
+  // The end of the notice when another client has taken over an RFC 2217 port: what brings
+  // it back in this program.
+  const char* takeBack = "the next transfer takes it back";
 };
 
 class ProgramSession {
@@ -51,7 +54,7 @@ class ProgramSession {
 
  private:
   ProgramSession() = default;
-  bool Wire(const host::HostOptions& options, const char* argv0, bool installedData,
+  bool Wire(const host::HostOptions& options, const char* argv0, const ProgramInfo& info,
             std::string& error);
   std::vector<std::string> DataLayers(const std::string& data) const;
   void FinishOutput();

@@ -30,7 +30,7 @@ DeviceLine::DeviceLine(pc::Clock& clock, pc::Scheduler& scheduler, const std::st
 
 DeviceLine::~DeviceLine() {
   scheduler_.Cancel(watch_);
-  if (fd_ >= 0) close(fd_);
+  if (fd_ >= 0) host::CloseSerialDevice(fd_);
 }
 
 void DeviceLine::Attach(board::Board& board) {

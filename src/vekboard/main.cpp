@@ -25,19 +25,22 @@ namespace vekboard {
 
 namespace {
 
-// SIGINT and SIGTERM end the loop; SIGUSR1 and SIGUSR2 act as the keys R and B. They are
-// blocked from the start, so one sent as soon as the address is out waits for the loop, and
-// arrive through a signalfd between two of the loop's steps.
+// SIGINT and SIGTERM end the loop; SIGUSR1 and SIGUSR2 act as the keys R and B; SIGCONT (the
+// shell's fg and bg) has the keyboard followed. They are blocked from the start, so one sent as
+// soon as the address is out waits for the loop, and arrive through a signalfd between two of
+// the loop's steps.
 class SignalWatch final : public pc::Pollable {
  public:
-  SignalWatch(const board::EventLog& log, std::function<void(char)> onKey)
-      : log_(log), onKey_(std::move(onKey)) {
+  SignalWatch(const board::EventLog& log, std::function<void(char)> onKey,
+              std::function<void()> onContinue)
+      : log_(log), onKey_(std::move(onKey)), onContinue_(std::move(onContinue)) {
     sigset_t set;
     sigemptyset(&set);
     sigaddset(&set, SIGINT);
     sigaddset(&set, SIGTERM);
     sigaddset(&set, SIGUSR1);
     sigaddset(&set, SIGUSR2);
+    sigaddset(&set, SIGCONT);
     sigprocmask(SIG_BLOCK, &set, nullptr);
     fd_ = signalfd(-1, &set, SFD_CLOEXEC);
   }
@@ -50,6 +53,7 @@ class SignalWatch final : public pc::Pollable {
   void OnPollReady(short) override {
     signalfd_siginfo info{};
     if (read(fd_, &info, sizeof info) != sizeof info) return;
+    if (info.ssi_signo == SIGCONT) return onContinue_();
     if (info.ssi_signo == SIGUSR1 || info.ssi_signo == SIGUSR2) {
       onKey_(info.ssi_signo == SIGUSR1 ? 'r' : 'b');
       return;
@@ -61,6 +65,7 @@ class SignalWatch final : public pc::Pollable {
  private:
   const board::EventLog& log_;
   std::function<void(char)> onKey_;
+  std::function<void()> onContinue_;
   int fd_ = -1;
   bool ending_ = false;
 };
@@ -96,8 +101,10 @@ std::unique_ptr<HostLine> OpenLine(const Options& options, Runtime& rt, std::str
 // The loop's own inputs: the signals and, on a terminal, the keyboard. R (or SIGUSR1) presses
 // reset, B (or SIGUSR2) has the board print a burst; before the board exists they do nothing.
 struct Console {
-  explicit Console(const board::EventLog& log)
-      : signals(log, [this](char key) { Act(key); }), keys([this](char key) { Act(key); }) {}
+  explicit Console(Runtime& rt)
+      : signals(
+            rt.log, [this](char key) { Act(key); }, [this] { keys.Follow(); }),
+        keys(rt.clock, rt.scheduler, [this](char key) { Act(key); }) {}
   void Act(char key) {
     if (!board) return;
     if (key == 'r' || key == 'R') board->PressReset();
@@ -126,7 +133,10 @@ int Run(const Options& options) {
     std::fprintf(stderr, "vekboard %9.3f %s\n", static_cast<double>(rt.clock.Now()) / pc::kSecond,
                  text.c_str());
   };
-  Console console(rt.log);
+  // A read of the terminal from the background then fails instead of stopping the board, and
+  // the keys are given up.
+  signal(SIGTTIN, SIG_IGN);
+  Console console(rt);
   std::string error;
   std::unique_ptr<HostLine> line = OpenLine(options, rt, error);
   if (!error.empty()) {

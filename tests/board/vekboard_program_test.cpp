@@ -14,12 +14,15 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "support/program_paths.h"
+#include "support/tmux_session.h"
 #include "support/vekboard_process.h"
 
 namespace {
@@ -207,6 +210,58 @@ TEST(VekboardProgram, ServesRfc2217OnLoopback) {
   ASSERT_TRUE(ReadUntil(fd, got, "KMD+>")) << got;
   close(fd);
   EXPECT_EQ(board.Stop(), 0);
+}
+
+// Started as a background job of an interactive shell, vekboard serves without touching the
+// terminal (a job that sets its modes is stopped); brought to the foreground with fg it takes
+// its keys, and Ctrl+C ends it.
+TEST(VekboardProgram, ServesFromABackgroundJobAndTakesItsKeysInTheForeground) {
+  using host::testing::ShellQuote;
+  using host::testing::TmuxSession;
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  if (!Vekboard::Built()) GTEST_SKIP() << "vekboard is not built";
+  char pattern[] = "/tmp/vekboard-job-XXXXXX";
+  const std::string dir = mkdtemp(pattern);
+  const auto read = [&](const std::string& name) {
+    std::ifstream in(dir + "/" + name);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  TmuxSession tmux;
+  tmux.Start("bash --norc --noprofile -i", 80, 24);
+  ASSERT_TRUE(tmux.WaitForText("bash")) << tmux.ScreenText();
+  tmux.SendKeys("-l " + ShellQuote(vek::testing::BinDir() + "/vekboard --pty > " + dir +
+                                   "/address 2> " + dir + "/log &"));
+  tmux.SendKeys("Enter");
+  ASSERT_TRUE(TmuxSession::WaitFor([&] { return read("address").find('\n') != std::string::npos; }))
+      << tmux.ScreenText();
+  std::string device = read("address");
+  device.pop_back();
+  const int fd = open(device.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(fd, 0) << device;
+  termios t{};
+  tcgetattr(fd, &t);
+  cfmakeraw(&t);
+  tcsetattr(fd, TCSANOW, &t);
+  std::string got;
+  Write(fd, "\x1b");
+  EXPECT_TRUE(ReadUntil(fd, got, "\x07" + kPrompt)) << got;
+  close(fd);
+  EXPECT_EQ(tmux.ScreenText().find("Stopped"), std::string::npos) << tmux.ScreenText();
+
+  tmux.SendKeys("-l fg");
+  tmux.SendKeys("Enter");
+  EXPECT_TRUE(TmuxSession::WaitFor(
+      [&, polls = 0]() mutable {
+        if (polls++ % 10 == 0) tmux.SendKeys("-l b");  // until the job has taken the keys
+        return read("log").find("burst of") != std::string::npos;
+      },
+      10))
+      << read("log");
+  tmux.SendKeys("C-c");
+  EXPECT_TRUE(TmuxSession::WaitFor([&] { return read("log").find("SIGINT") != std::string::npos; }))
+      << read("log");
+  tmux.Tmux("kill-server");
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

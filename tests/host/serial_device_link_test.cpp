@@ -248,6 +248,15 @@ TEST_F(SerialDeviceLinkTest, SecondOpenIsRefusedNamingTheHolder) {
             pty.path + ": in use by process " + std::to_string(getpid()) + " (" + name + ")");
 }
 
+// A pseudo terminal whose far end stays open keeps its modes after the link closes: the link
+// gives up its exclusive hold, so the next session opens it.
+TEST_F(SerialDeviceLinkTest, APseudoTerminalOpensAgainAfterTheLinkCloses) {
+  for (int session = 0; session < 2; ++session) {
+    auto link = OpenLink(pty.path);
+    ASSERT_TRUE(link) << "session " << session;
+  }
+}
+
 // Another program holds the device with TIOCEXCL and no lock: root would get in past it, any
 // other user is refused; both are told who holds it.
 TEST_F(SerialDeviceLinkTest, AnExclusiveHolderWithoutALockIsNamed) {

@@ -5,7 +5,10 @@
 #include "vekmon/terminal/startup.h"
 
 int main(int argc, char** argv, char** envp) {
-  const session::ProgramInfo info{"vekmon", "[setup file]", "3.4"};
+  // F6 restarts the monitor, whose ESC to the board makes an RFC 2217 link taken over by
+  // another client connect again.
+  const session::ProgramInfo info{"vekmon", "[setup file]",    "3.4", "", nullptr,
+                                  true,     "F6 takes it back"};
   int status = 0;
   auto session = session::ProgramSession::Create(info, argc, argv, envp, status);
   if (!session) return status;

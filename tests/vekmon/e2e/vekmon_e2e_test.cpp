@@ -261,6 +261,20 @@ TEST_F(VekmonE2eTest, TalksToVekboardOnAPseudoTerminal) {
   DumpAndStatusLineAndQuit();
 }
 
+// vekboard keeps its pseudo terminal open between sessions: the second vekmon gets in too.
+TEST_F(VekmonE2eTest, ASecondSessionOnVekboardsPseudoTerminalReachesTheGreeting) {
+  if (!vek::testing::VekboardProcess::Built()) GTEST_SKIP() << "vekboard is not built";
+  Vekboard board;
+  ASSERT_EQ(board.device().rfind("/dev/pts/", 0), 0u) << board.device();
+  for (int session = 0; session < 2; ++session) {
+    tmux_.Tmux("kill-server");
+    StartVekmon("--com1=" + board.device());
+    ReachGreeting();
+    Key("F10");
+    ASSERT_TRUE(WaitForText("EXIT=0")) << "session " << session << "\n" << Screen();
+  }
+}
+
 // SAVE of 0100-013F into a file, the memory cleared, and the file loaded back, as a user types
 // it.
 void VekmonE2eTest::SaveAndLoadBack(bool quit) {
@@ -557,6 +571,79 @@ const Ser2netMode kSer2netModes[] = {
 
 INSTANTIATE_TEST_SUITE_P(Modes, Ser2netE2eTest, ::testing::ValuesIn(kSer2netModes),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Two students on one board whose server has kickolduser: each connection knocks the other
+// off. Within 30 s one of them gives way and says so, neither reconnected more than twice,
+// and the other keeps working. A socat in front of each counts its connections.
+class Ser2netTakeOverTest : public Ser2netE2eTest {
+ protected:
+  int Connections(int client) const {
+    std::ifstream in(dir_ + "/proxy" + std::to_string(client) + ".log");
+    int count = 0;
+    for (std::string line; std::getline(in, line);)
+      count += line.find("accepting connection") != std::string::npos;
+    return count;
+  }
+};
+
+TEST_P(Ser2netTakeOverTest, TwoClientsOnOnePortSettleAndOneKeepsWorking) {
+  std::unique_ptr<ChildProcess> proxies[2];
+  std::string urls[2];
+  int probes[2];
+  for (int client = 0; client < 2; ++client) {
+    const int port = vek::testing::FreeLoopbackPort();
+    proxies[client] = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"socat", "-d", "-d",
+                                 "TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1,fork",
+                                 "TCP:127.0.0.1:" + std::to_string(port_)},
+        dir_ + "/proxy" + std::to_string(client) + ".log");
+    ASSERT_TRUE(vek::testing::WaitForListener(port));
+    urls[client] = "rfc2217://127.0.0.1:" + std::to_string(port) + GetParam().urlSuffix;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  for (int client = 0; client < 2; ++client)
+    probes[client] = Connections(client);  // the listener probes
+  StartVekmon("--com1=" + urls[0]);
+  ReachGreeting();
+  const auto start = std::chrono::steady_clock::now();
+  std::filesystem::create_directory(dir_ + "/second");
+  TmuxSession second;
+  second.Start("cd " + ShellQuote(dir_ + "/second") + " && LC_ALL= LC_MESSAGES= LANG=de_DE.UTF-8 " +
+                   ShellQuote(BinDir() + "/vekmon") + " --com1=" + urls[1] +
+                   "; echo EXIT=$?; sleep 60",
+               80, 26);
+  ASSERT_TRUE(second.WaitForText("F10")) << second.ScreenText();
+  second.SendKeys("Enter");
+
+  const std::string taken = "COM1: the port was taken over by another connection; F6 takes it back";
+  const TmuxSession* screens[2] = {&tmux_, &second};
+  const auto shows = [&](int client) {
+    return screens[client]->ScreenText().find(taken) != std::string::npos;
+  };
+  EXPECT_TRUE(TmuxSession::WaitFor([&] { return shows(0) || shows(1); }, 30));
+  std::this_thread::sleep_until(start + std::chrono::seconds(30));
+  for (int client = 0; client < 2; ++client)
+    EXPECT_LE(Connections(client) - probes[client], 3)
+        << "client " << client << " reconnected more than twice";
+  ASSERT_NE(shows(0), shows(1)) << tmux_.ScreenText() << second.ScreenText();
+
+  const TmuxSession& stays = *screens[shows(0) ? 1 : 0];
+  stays.SendKeys("F3");
+  for (const char c : std::string("D 0100 010F")) {
+    stays.SendKeys("-l " + ShellQuote(std::string(1, c)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(90));
+  }
+  stays.SendKeys("Enter");
+  EXPECT_TRUE(stays.WaitForText("0100  BE 20 01 B4")) << stays.ScreenText();
+  for (const TmuxSession* screen : screens) {
+    screen->SendKeys("F10");
+    EXPECT_TRUE(screen->WaitForText("EXIT=0", 30)) << screen->ScreenText();
+  }
+  second.Tmux("kill-server");
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, Ser2netTakeOverTest, ::testing::Values(kSer2netModes[1]),
+                         [](const auto& info) { return std::string(info.param.name); });
 // The lines of the board's event log that say it received an ESC.
 int EscapesLogged(const std::string& logPath) {
   std::ifstream in(logPath);
@@ -799,5 +886,38 @@ TEST_P(CtsOffTest, TheNoticeSaysWhyAndNoModemLinesGetsThrough) {
 INSTANTIATE_TEST_SUITE_P(Lines, CtsOffTest, ::testing::Bool(), [](const auto& info) {
   return std::string(info.param ? "NoModemLines" : "Handshake");
 });
+
+// A help page open over a long dump holds RTS low with DTR on for seconds; RTS then rises.
+// vekboard, over RFC 2217, does not take that for the file transfer's start signal.
+TEST_F(VekmonE2eTest, AHelpPageOverADumpLeavesVekboardsMemoryAlone) {
+  if (!vek::testing::VekboardProcess::Built()) GTEST_SKIP() << "vekboard is not built";
+  vek::testing::VekboardProcess board({"--rfc2217", "0", "--dump", dir_ + "/memory.hex"},
+                                      dir_ + "/board.log");
+  ASSERT_EQ(board.address().rfind("rfc2217://", 0), 0u) << board.address();
+  StartVekmon("--com1=" + board.address());
+  ReachGreeting();
+  Type("D 0000 03FF\r");
+  Key("F1");
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  Key("Escape");
+  ASSERT_TRUE(WaitForText("03F0  ", 30)) << Screen();
+  ASSERT_TRUE(WaitForCursorLine("KMD >")) << Screen();
+  Type("D 0100 010F\r");
+  EXPECT_TRUE(WaitForText("0100  BE 20 01 B4")) << Screen();
+  Key("F10");
+  EXPECT_TRUE(WaitForText("EXIT=0")) << Screen();
+  ASSERT_EQ(board.Stop(), 0);
+  const std::string log = ReadFile(dir_ + "/board.log");
+  EXPECT_NE(log.find("start signal ignored"), std::string::npos) << "the hold did not come";
+  EXPECT_EQ(log.find("file receiver"), std::string::npos);
+  board::BoardMemory expected{};
+  board::PowerUpMemory(expected);
+  const uint8_t patch[] = {0x43, 0x00, 0xC3, 0x52, 0x00};
+  std::copy(std::begin(patch), std::end(patch), expected.begin() + 0xFC87);
+  board::BoardMemory stored{};
+  ASSERT_EQ(board::LoadHexFile(dir_ + "/memory.hex", stored), "");
+  for (size_t at = 0; at < stored.size(); ++at)
+    ASSERT_EQ(stored[at], expected[at]) << "at " << std::hex << at;
+}
 
 }  // namespace
