@@ -49,10 +49,10 @@ bool ParseDrive(const std::string& text, DriveSetting& drive, std::string& error
   return true;
 }
 
-// The short forms of --help and --version count as host options too; every other host
-// option has two dashes.
-bool IsHostOption(const std::string& arg) {
-  return arg.starts_with("--") || arg == "-h" || arg == "-V";
+// Every argument that starts with a dash is an option, so a mistyped one is refused instead of
+// being taken for a file name; a file whose name starts with a dash is named ./-x or after --.
+bool IsOption(const std::string& arg) {
+  return arg.starts_with("-");
 }
 
 class Parser {
@@ -182,7 +182,7 @@ HostOptionsResult ParseHostOptions(const std::vector<std::string>& args,
   HostOptionsResult result;
   Parser parser(result);
   size_t at = 0;
-  while (at < args.size() && IsHostOption(args[at])) {
+  while (at < args.size() && IsOption(args[at])) {
     if (args[at] == "--") {
       ++at;
       break;
@@ -225,7 +225,9 @@ std::string HostOptionsHelp() {
          "  -h, --help                     print this help and exit\n"
          "  -V, --version                  print the version and exit\n"
          "The environment variables VEK_COM1 ... VEK_COM4, VEK_LPT1 ... VEK_LPT3 and\n"
-         "VEK_DRIVE_X give the same settings; options win.\n";
+         "VEK_DRIVE_X give the same settings; options win.\n"
+         "Every argument that starts with - is an option; name a file that starts with -\n"
+         "as ./-x (or after --).\n";
 }
 
 }  // namespace host

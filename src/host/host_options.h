@@ -61,9 +61,8 @@ struct HostOptionsResult {
 };
 
 // `args` without the program name. Host options end at the first argument that does not
-// start with "--" (other than -h and -V, the short --help and --version), or after a lone
-// "--". Options given on the command line win over the
-// environment.
+// start with "-", or after a lone "--"; an argument before that which is no host option is an
+// error. Options given on the command line win over the environment.
 HostOptionsResult ParseHostOptions(const std::vector<std::string>& args,
                                    const Environment& environment);
 // The same from main's arguments and environ.

@@ -52,7 +52,7 @@ void TerminalInput::TakeDecoded() {
       machine_.mouse().Report(event.col, event.row, event.buttons);
       machine_.NoteInput();
     } else {
-      waiting_.push_back(event.keyWord);
+      prefix_.Take(event.keyWord, waiting_);
     }
   }
   Pump();

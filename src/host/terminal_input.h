@@ -9,6 +9,7 @@
 #include <deque>
 
 #include "host/key_decoder.h"
+#include "host/prefix_keys.h"
 #include "pc/machine.h"
 #include "pc/pollable.h"
 
@@ -41,6 +42,7 @@ class TerminalInput final : public pc::InputSource {
   int fd_;
   bool closed_ = false;
   KeyDecoder decoder_;
+  PrefixKeys prefix_;
   std::deque<uint16_t> waiting_;
   pc::EventId expiry_ = pc::kNoEvent;
   pc::EventId wake_ = pc::kNoEvent;

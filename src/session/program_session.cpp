@@ -43,6 +43,38 @@ std::string LptSettingText(const host::LptSetting& setting) {
   }
 }
 
+// What the command line says that the program cannot run with: a bad board option, a drive
+// without its directory, more arguments than the program takes. Empty when all is well.
+std::string UsageProblem(const ProgramInfo& info, const host::HostOptions& options,
+                         board::BoardOptions& boardOptions) {
+  for (const std::string& arg : options.boardOptions) {
+    std::string error = board::ParseBoardOption(arg, boardOptions);
+    if (!error.empty()) return error;
+  }
+  for (const host::DriveSetting& drive : options.drives) {
+    std::error_code failure;
+    if (!std::filesystem::is_directory(drive.directory, failure))
+      return std::string("--drive ") + drive.letter + "=" + drive.directory +
+             ": no such directory: " + drive.directory;
+  }
+  if (info.maxArgs >= 0 && static_cast<int>(options.programArgs.size()) > info.maxArgs)
+    return "unexpected argument \"" + options.programArgs[static_cast<size_t>(info.maxArgs)] + "\"";
+  return {};
+}
+
+int UsageError(const ProgramInfo& info, const std::string& error) {
+  std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", info.name, error.c_str(), info.name);
+  return 2;
+}
+
+// "./NAME" is NAME in the start directory, where the program looks for its files; that is how a
+// file whose name starts with a dash is named.
+std::string ProgramArgument(const std::string& arg) {
+  if (arg.starts_with("./") && arg.size() > 2 && arg.find('/', 2) == std::string::npos)
+    return arg.substr(2);
+  return arg;
+}
+
 void PrintHelp(const ProgramInfo& info) {
   std::printf("Usage: %s [host options] %s\n\n%s%s\nSimulated board:\n%s", info.name, info.usage,
               info.notes, host::HostOptionsHelp().c_str(), board::BoardOptionsHelp().c_str());
@@ -55,8 +87,7 @@ std::unique_ptr<ProgramSession> ProgramSession::Create(const ProgramInfo& info, 
   exitStatus = -1;
   const host::HostOptionsResult parsed = host::ParseHostOptions(argc, argv, envp);
   if (!parsed.error.empty()) {
-    std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", info.name, parsed.error.c_str(), info.name);
-    exitStatus = 2;
+    exitStatus = UsageError(info, parsed.error);
     return nullptr;
   }
   if (parsed.options.help) {
@@ -69,19 +100,25 @@ std::unique_ptr<ProgramSession> ProgramSession::Create(const ProgramInfo& info, 
     exitStatus = 0;
     return nullptr;
   }
+  board::BoardOptions boardOptions;
+  if (const std::string problem = UsageProblem(info, parsed.options, boardOptions);
+      !problem.empty()) {
+    exitStatus = UsageError(info, problem);
+    return nullptr;
+  }
   std::unique_ptr<ProgramSession> session(new ProgramSession);
   session->language_ = info.language
                            ? info.language
                            : host::LocaleLanguage([](const char* n) { return std::getenv(n); });
   std::string error;
-  if (!session->Wire(parsed.options, argv[0], info.installedData, error)) {
+  if (!session->Wire(parsed.options, boardOptions, argv[0], info.installedData, error)) {
     std::fprintf(stderr, "%s: %s\n", info.name, error.c_str());
     exitStatus = 1;
     return nullptr;
   }
   session->programArgs_.push_back(info.name);
   for (const std::string& arg : parsed.options.programArgs)
-    session->programArgs_.push_back(arg);
+    session->programArgs_.push_back(ProgramArgument(arg));
   return session;
 }
 
@@ -95,26 +132,14 @@ std::vector<std::string> ProgramSession::DataLayers(const std::string& data) con
   return layers;
 }
 
-bool ProgramSession::Wire(const host::HostOptions& options, const char* argv0, bool installedData,
-                          std::string& error) {
-  board::BoardOptions boardOptions;
-  for (const std::string& arg : options.boardOptions) {
-    error = board::ParseBoardOption(arg, boardOptions);
-    if (!error.empty()) return false;
-  }
+bool ProgramSession::Wire(const host::HostOptions& options, const board::BoardOptions& boardOptions,
+                          const char* argv0, bool installedData, std::string& error) {
   machine_ = std::make_unique<pc::Machine>(std::make_unique<pc::RealClock>());
   pc::Machine& m = *machine_;
   m.mouse().SetInstalled(options.mouse);
 
-  for (const host::DriveSetting& drive : options.drives) {
-    std::error_code failure;
-    if (!std::filesystem::is_directory(drive.directory, failure)) {
-      error = std::string("--drive ") + drive.letter + "=" + drive.directory +
-              ": no such directory: " + drive.directory;
-      return false;
-    }
+  for (const host::DriveSetting& drive : options.drives)
     drives_.Map(drive.letter - 'A', drive.directory);
-  }
   drives_.StartIn(WorkingDirectory());
   if (installedData)
     drives_.SetOverlayLayers(

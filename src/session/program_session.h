@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "board/board_options.h"
 #include "host/host_options.h"
 #include "host/shell_interpreter.h"
 #include "host/terminal.h"
@@ -32,6 +33,9 @@ struct ProgramInfo {
   // Whether the shipped data (language folders, default setup file) shows beneath the start
   // directory. Only vekmon reads it; xfer's file manager must list the real directory alone.
   bool installedData = true;
+  // How many arguments of its own the program takes, more are refused before it starts; -1:
+  // the program judges them itself.
+  int maxArgs = -1;
 };
 
 class ProgramSession {
@@ -51,8 +55,8 @@ class ProgramSession {
 
  private:
   ProgramSession() = default;
-  bool Wire(const host::HostOptions& options, const char* argv0, bool installedData,
-            std::string& error);
+  bool Wire(const host::HostOptions& options, const board::BoardOptions& boardOptions,
+            const char* argv0, bool installedData, std::string& error);
   std::vector<std::string> DataLayers(const std::string& data) const;
   void FinishOutput();
 

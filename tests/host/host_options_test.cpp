@@ -58,6 +58,9 @@ TEST(HostOptions, Errors) {
     std::string error;
   } cases[] = {
       {{"--colour=red"}, "--colour=red: unknown option"},
+      {{"-v"}, "-v: unknown option"},
+      {{"-x.cfg"}, "-x.cfg: unknown option"},
+      {{"--com1=none", "-"}, "-: unknown option"},
       {{"--com5=board"}, "--com5=board: unknown option"},
       {{"--com1=rfc2217://host"}, "rfc2217://host: expected rfc2217://host:port"},
       {{"--com1=rfc2217://host:99999"}, "rfc2217://host:99999: expected rfc2217://host:port"},
@@ -103,7 +106,8 @@ TEST(HostOptions, ShortHelpAndVersion) {
       {{"-V"}, false, true, {}},
       {{"--com1=none", "-h", "my.cfg"}, true, false, {"my.cfg"}},
       {{"my.cfg", "-h"}, false, false, {"my.cfg", "-h"}},
-      {{"-v"}, false, false, {"-v"}},
+      {{"./-v"}, false, false, {"./-v"}},
+      {{"--", "-v"}, false, false, {"-v"}},
   };
   for (const auto& c : cases) {
     const HostOptionsResult result = ParseHostOptions(c.args, {});

@@ -1,0 +1,37 @@
+#include "host/prefix_keys.h"
+
+#include "pc/key_words.h"
+
+namespace host {
+
+namespace {
+
+constexpr uint8_t kPrefixCharacter = 0x10;  // Ctrl+P
+
+bool IsPrefix(uint16_t word) {
+  return (word & 0xFF) == kPrefixCharacter;
+}
+
+}  // namespace
+
+void PrefixKeys::Take(uint16_t word, std::deque<uint16_t>& out) {
+  if (!waiting_) {
+    if (IsPrefix(word)) {
+      waiting_ = true;
+    } else {
+      out.push_back(word);
+    }
+    return;
+  }
+  waiting_ = false;
+  const uint8_t character = word & 0xFF;
+  if (IsPrefix(word)) {
+    out.push_back(word);
+  } else if (character >= '1' && character <= '9') {
+    out.push_back(pc::keys::F(character - '0'));
+  } else if (character == '0') {
+    out.push_back(pc::keys::F(10));
+  }
+}
+
+}  // namespace host
