@@ -34,4 +34,11 @@ void PrefixKeys::Take(uint16_t word, std::deque<uint16_t>& out) {
   }
 }
 
+std::string PrefixKeysHint(const std::string& language) {
+  return language == "de" ? "Tipp: Strg+P, dann 1 ... 0 gibt F1 ... F10, falls das Terminal F1 "
+                            "oder F10 belegt"
+                          : "Tip: Ctrl+P, then 1 ... 0 gives F1 ... F10 where the terminal takes "
+                            "F1 or F10";
+}
+
 }  // namespace host

@@ -6,15 +6,12 @@
 
 #include <cstdint>
 #include <deque>
+#include <string>
 
 namespace host {
 
 class PrefixKeys {
  public:
-  // What the user types to reach the prefix's keys, for help and hints.
-  static constexpr const char* kName = "Ctrl+P";
-  static constexpr const char* kNameGerman = "Strg+P";
-
   // Takes one key word as typed and appends what the program gets to `out`: nothing for the
   // prefix itself, a function key for the prefix's digits, else the key unchanged. A key after
   // the prefix that means nothing to it is dropped, as a prefix command that does not exist.
@@ -24,5 +21,8 @@ class PrefixKeys {
  private:
   bool waiting_ = false;
 };
+
+// The hint at start, in German for "de": how to reach F1 … F10 without the terminal's keys.
+std::string PrefixKeysHint(const std::string& language);
 
 }  // namespace host

@@ -156,8 +156,20 @@ bool Terminal::Start(std::string& error) {
   lastView_ = machine_.View();
   // One request at start to grow to the screen's size; the terminal may refuse.
   WriteRaw(GrowRequest(type, LINES, COLS, lastView_.rows, lastView_.columns));
+  ShowStartNotice();
   DrawNow();
   return true;
+}
+
+// The start notice goes after its time unless another notice took the row meanwhile.
+void Terminal::ShowStartNotice() {
+  if (options_.startNotice.empty()) return;
+  SetNotice(options_.startNotice);
+  startNoticeEnd_ =
+      machine_.scheduler().Schedule(machine_.Now() + TerminalOptions::kStartNoticeTime, [this] {
+        startNoticeEnd_ = pc::kNoEvent;
+        if (notice_ == options_.startNotice) SetNotice("");
+      });
 }
 
 void Terminal::SetUpColors() {
@@ -216,6 +228,8 @@ Terminal::~Terminal() {
 }
 
 void Terminal::Close() {
+  machine_.scheduler().Cancel(startNoticeEnd_);
+  startNoticeEnd_ = pc::kNoEvent;
   if (open_) {
     open_ = false;
     guard_.SetScreenActive(false);

@@ -37,6 +37,9 @@ struct TerminalOptions {
   bool handleSignals = true;
   // The language of the terminal's own request to enlarge it: "de" German, else English.
   std::string language = "en";
+  // A notice shown for a while after the start (a hint), or nothing.
+  std::string startNotice;
+  static constexpr pc::Nanos kStartNoticeTime = 20 * pc::kSecond;
 };
 
 class Terminal final : public pc::Screen {
@@ -81,6 +84,7 @@ class Terminal final : public pc::Screen {
   bool SameAsDrawn(const pc::VideoView& view) const;
   void FollowMouseUse(bool wanted);
   void ShowTitle();
+  void ShowStartNotice();
   void Draw();
   TerminalCaps ReadCaps() const;
 
@@ -112,6 +116,7 @@ class Terminal final : public pc::Screen {
   std::string titleShown_;
   bool titlePushed_ = false;  // the terminal keeps the title it had, to be put back
   unsigned toneHz_ = 0;
+  pc::EventId startNoticeEnd_ = pc::kNoEvent;
   BellLimiter bells_;
 
   FramePacer pacer_;

@@ -9,6 +9,7 @@
 #include "board/board_options.h"
 #include "board/in_process_link.h"
 #include "host/locale_language.h"
+#include "host/prefix_keys.h"
 #include "host/printer_target.h"
 #include "host/serial_link_factory.h"
 #include "pc/bios_printer.h"
@@ -116,6 +117,7 @@ std::unique_ptr<ProgramSession> ProgramSession::Create(const ProgramInfo& info, 
     exitStatus = 1;
     return nullptr;
   }
+  session->functionKeys_ = info.functionKeys;
   session->programArgs_.push_back(info.name);
   for (const std::string& arg : parsed.options.programArgs)
     session->programArgs_.push_back(ProgramArgument(arg));
@@ -207,6 +209,7 @@ int ProgramSession::Run(const std::function<int(pc::Machine&, int, const char* c
   std::string error;
   host::TerminalOptions terminalOptions;
   terminalOptions.language = language_;
+  if (functionKeys_) terminalOptions.startNotice = host::PrefixKeysHint(language_);
   terminal_ = host::Terminal::Open(*machine_, terminalOptions, error);
   if (!terminal_) {
     std::fprintf(stderr, "%s: %s\n", programArgs_[0].c_str(), error.c_str());

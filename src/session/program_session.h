@@ -36,6 +36,9 @@ struct ProgramInfo {
   // How many arguments of its own the program takes, more are refused before it starts; -1:
   // the program judges them itself.
   int maxArgs = -1;
+  // The program reads function keys: the terminal hints at start how to reach F1 … F10 where
+  // the terminal emulator keeps them.
+  bool functionKeys = false;
 };
 
 class ProgramSession {
@@ -70,6 +73,7 @@ class ProgramSession {
   std::unique_ptr<pc::DosFileSystem> files_;
   std::vector<std::string> programArgs_;
   std::string language_;  // "de" or "en", for the host's own texts
+  bool functionKeys_ = false;
 };
 
 }  // namespace session

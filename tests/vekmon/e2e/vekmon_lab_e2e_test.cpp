@@ -1,0 +1,77 @@
+// The built vekmon as a lab uses it, in tmux: the prefix keys for terminals that keep F1 and
+// F10, the screens without colour, the run log.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "support/program_paths.h"
+#include "support/tmux_session.h"
+
+namespace {
+
+using host::testing::ShellQuote;
+using host::testing::TmuxSession;
+using vek::testing::BinDir;
+
+class VekmonLabTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+    if (!std::filesystem::exists(BinDir() + "/vekmon")) GTEST_SKIP() << "vekmon is not built";
+    char pattern[] = "/tmp/vekmon-lab-XXXXXX";
+    dir_ = mkdtemp(pattern);
+  }
+  void TearDown() override {
+    tmux_.Tmux("kill-server");
+    if (!dir_.empty()) std::filesystem::remove_all(dir_);
+  }
+  // `environment`: assignments before the command, such as NO_COLOR=1.
+  void Start(const std::string& options, const std::string& environment = "", int height = 26) {
+    tmux_.Start("cd " + ShellQuote(dir_) + " && LC_ALL= LC_MESSAGES= LANG=de_DE.UTF-8 " +
+                    environment + " " + ShellQuote(BinDir() + "/vekmon") + " " + options +
+                    "; echo EXIT=$?; sleep 60",
+                80, height);
+  }
+  std::string Screen() const { return tmux_.ScreenText(); }
+  bool WaitForText(const std::string& text) const { return tmux_.WaitForText(text); }
+  // One key at a time, as a typist: the monitor drops keys that come within 30 ms.
+  void Key(const std::string& name) const {
+    tmux_.SendKeys(name);
+    std::this_thread::sleep_for(std::chrono::milliseconds(90));
+  }
+  void Type(const std::string& text) const {
+    for (char c : text)
+      Key(c == '\r' ? std::string("Enter") : "-l " + ShellQuote(std::string(1, c)));
+  }
+  void ReachGreeting() {
+    ASSERT_TRUE(WaitForText("F10")) << Screen();
+    Key("Enter");
+    ASSERT_TRUE(WaitForText("KMD >")) << Screen();
+  }
+
+  TmuxSession tmux_;
+  std::string dir_;
+};
+
+// The start hint names the prefix; Ctrl+P 1 opens the help as F1 does, Ctrl+P 0 quits as F10.
+TEST_F(VekmonLabTest, PrefixKeysReachTheFunctionKeys) {
+  Start("");
+  ASSERT_TRUE(WaitForText("Strg+P, dann 1 ... 0 gibt F1 ... F10")) << Screen();
+  ReachGreeting();
+  Key("C-p");
+  Key("1");
+  ASSERT_TRUE(WaitForText("Hilfe")) << Screen();
+  Key("Escape");
+  ASSERT_TRUE(WaitForText("KMD >")) << Screen();
+  Key("C-p");
+  Key("0");
+  EXPECT_TRUE(WaitForText("EXIT=0")) << Screen();
+}
+
+}  // namespace
