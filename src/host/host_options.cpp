@@ -66,6 +66,7 @@ class Parser {
     if (arg == "--version" || arg == "-V") return options_.version = true, 1;
     if (arg == "--no-mouse") return options_.mouse = false, 1;
     if (arg.starts_with("--board-")) return options_.boardOptions.push_back(arg), 1;
+    if (arg.starts_with("--color=")) return TakeColor(arg.substr(8)) ? 1 : 0;
     if (auto com = NumberedOption(arg, "--com", 4)) {
       comGiven_[com->first - 1] = true;
       return ParseComSetting(com->second, options_.com[com->first - 1], result_.error) ? 1 : 0;
@@ -101,10 +102,29 @@ class Parser {
       if (lptGiven_[i] || found == environment.end()) continue;
       if (!ParseLptSetting(found->second, options_.lpt[i], result_.error)) return false;
     }
+    const auto noColor = environment.find("NO_COLOR");
+    if (!colorGiven_ && noColor != environment.end() && !noColor->second.empty())
+      options_.color = ColorMode::Never;
     return ApplyEnvironmentDrives(environment);
   }
 
  private:
+  // auto leaves the choice to NO_COLOR; always and never override it.
+  bool TakeColor(const std::string& mode) {
+    colorGiven_ = mode != "auto";
+    if (mode == "auto") {
+      options_.color = ColorMode::Auto;
+    } else if (mode == "always") {
+      options_.color = ColorMode::Always;
+    } else if (mode == "never") {
+      options_.color = ColorMode::Never;
+    } else {
+      result_.error = "--color=" + mode + ": expected auto, always or never";
+      return false;
+    }
+    return true;
+  }
+
   bool AddDrive(const std::string& text) {
     DriveSetting drive;
     if (!ParseDrive(text, drive, result_.error)) return false;
@@ -128,6 +148,7 @@ class Parser {
   HostOptions& options_;
   std::array<bool, 4> comGiven_{};
   std::array<bool, 3> lptGiven_{};
+  bool colorGiven_ = false;
 };
 
 }  // namespace
@@ -204,10 +225,15 @@ HostOptionsResult ParseHostOptions(int argc, char** argv, char** envp) {
   for (char** entry = envp; entry && *entry; ++entry) {
     const std::string_view text(*entry);
     const size_t equals = text.find('=');
-    if (text.starts_with("VEK_") && equals != std::string_view::npos)
+    if ((text.starts_with("VEK_") || text.starts_with("NO_COLOR=")) &&
+        equals != std::string_view::npos)
       environment.emplace(text.substr(0, equals), text.substr(equals + 1));
   }
   return ParseHostOptions(args, environment);
+}
+
+bool ShowsColors(const HostOptions& options) {
+  return options.color != ColorMode::Never;
 }
 
 std::string HostOptionsHelp() {
@@ -222,6 +248,9 @@ std::string HostOptionsHelp() {
          "  --drive X=DIR                  DOS drive X: on the host directory DIR\n"
          "  --board-...                    options of the simulated board\n"
          "  --no-mouse                     no mouse driver (for a terminal without mouse)\n"
+         "  --color=auto|always|never      colours (auto: unless NO_COLOR is set); never:\n"
+         "                                 the terminal's colours with bold, underline and\n"
+         "                                 reverse\n"
          "  -h, --help                     print this help and exit\n"
          "  -V, --version                  print the version and exit\n"
          "The environment variables VEK_COM1 ... VEK_COM4, VEK_LPT1 ... VEK_LPT3 and\n"

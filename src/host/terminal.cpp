@@ -173,7 +173,7 @@ void Terminal::ShowStartNotice() {
 }
 
 void Terminal::SetUpColors() {
-  colors_ = has_colors() && start_color() == OK;
+  colors_ = options_.colors && has_colors() && start_color() == OK;
   if (!colors_) return;
   palette_ = ChoosePalette(COLORS, COLOR_PAIRS);
   for (int pair = 1; pair < PairCount(palette_); ++pair) {
@@ -378,6 +378,7 @@ void Terminal::DrawNow() {
                        static_cast<size_t>(std::clamp(lastView_.rows, 0, kMaxRows));
   std::memcpy(drawnCells_.data(), lastView_.cells, bytes);
   CaptureFrame(lastView_, next_);
+  if (!colors_) writer_->SetStyles(NoColorStyles(next_));
   Draw();
   FollowMouseUse(lastView_.mouseWanted);
   pacer_.Drawn(machine_.Now());

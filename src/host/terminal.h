@@ -37,6 +37,9 @@ struct TerminalOptions {
   bool handleSignals = true;
   // The language of the terminal's own request to enlarge it: "de" German, else English.
   std::string language = "en";
+  // Colours where the terminal has them; without, bold, underline and reverse tell apart what
+  // the colours did.
+  bool colors = true;
   // A notice shown for a while after the start (a hint), or nothing.
   std::string startNotice;
   static constexpr pc::Nanos kStartNoticeTime = 20 * pc::kSecond;

@@ -118,6 +118,7 @@ std::unique_ptr<ProgramSession> ProgramSession::Create(const ProgramInfo& info, 
     return nullptr;
   }
   session->functionKeys_ = info.functionKeys;
+  session->colors_ = host::ShowsColors(parsed.options);
   session->programArgs_.push_back(info.name);
   for (const std::string& arg : parsed.options.programArgs)
     session->programArgs_.push_back(ProgramArgument(arg));
@@ -209,6 +210,7 @@ int ProgramSession::Run(const std::function<int(pc::Machine&, int, const char* c
   std::string error;
   host::TerminalOptions terminalOptions;
   terminalOptions.language = language_;
+  terminalOptions.colors = colors_;
   if (functionKeys_) terminalOptions.startNotice = host::PrefixKeysHint(language_);
   terminal_ = host::Terminal::Open(*machine_, terminalOptions, error);
   if (!terminal_) {

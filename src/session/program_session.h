@@ -74,6 +74,7 @@ class ProgramSession {
   std::vector<std::string> programArgs_;
   std::string language_;  // "de" or "en", for the host's own texts
   bool functionKeys_ = false;
+  bool colors_ = true;
 };
 
 }  // namespace session

@@ -140,6 +140,30 @@ TEST(HostOptions, EnvironmentFillsWhatOptionsLeaveAndOptionsWin) {
   EXPECT_EQ(o.drives, (std::vector<DriveSetting>{{'E', "/cli/e"}, {'D', "/env/d"}}));
 }
 
+// NO_COLOR (when not empty) turns colours off unless --color says otherwise.
+TEST(HostOptions, ColorFollowsTheOptionThenNoColor) {
+  const struct {
+    std::vector<std::string> args;
+    Environment environment;
+    bool colors;
+  } cases[] = {
+      {{}, {}, true},
+      {{}, {{"NO_COLOR", "1"}}, false},
+      {{}, {{"NO_COLOR", ""}}, true},
+      {{"--color=never"}, {}, false},
+      {{"--color=always"}, {{"NO_COLOR", "1"}}, true},
+      {{"--color=auto"}, {{"NO_COLOR", "yes"}}, false},
+  };
+  for (const auto& c : cases) {
+    const HostOptionsResult result = ParseHostOptions(c.args, c.environment);
+    ASSERT_EQ(result.error, "");
+    EXPECT_EQ(ShowsColors(result.options), c.colors)
+        << (c.args.empty() ? "" : c.args[0]) << " " << c.environment.size();
+  }
+  EXPECT_EQ(ParseHostOptions({"--color=sometimes"}, {}).error,
+            "--color=sometimes: expected auto, always or never");
+}
+
 TEST(HostOptions, BadEnvironmentSettingNamesTheVariable) {
   EXPECT_EQ(ParseHostOptions({}, {{"VEK_COM3", "rfc2217://x"}}).error,
             "VEK_COM3=rfc2217://x: expected rfc2217://host:port");

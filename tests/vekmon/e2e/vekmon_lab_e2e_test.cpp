@@ -74,4 +74,41 @@ TEST_F(VekmonLabTest, PrefixKeysReachTheFunctionKeys) {
   EXPECT_TRUE(WaitForText("EXIT=0")) << Screen();
 }
 
+struct NoColorCase {
+  const char* environment;
+  const char* options;
+};
+
+class NoColorTest : public VekmonLabTest, public ::testing::WithParamInterface<NoColorCase> {};
+
+// Without colours the status line and the settings editor's current field are reverse, the
+// other fields and the board's text plain, and no cell carries a colour.
+TEST_P(NoColorTest, HighlightAndStatusLineStayApart) {
+  Start(GetParam().options, GetParam().environment);
+  ReachGreeting();
+  Key("F5");
+  ASSERT_TRUE(WaitForText("COM 1 - 4")) << Screen();
+  auto styled = host::testing::ParseStyledLines(tmux_.Capture(true));
+  ASSERT_GE(styled.size(), 25u);
+  const auto look = [&](int row, int col) {
+    const host::testing::StyledCell& cell = styled.at(row).at(col);
+    EXPECT_EQ(cell.fg, -1) << row << "," << col;
+    EXPECT_EQ(cell.bg, -1) << row << "," << col;
+    return std::string(cell.reverse ? "R" : "") + (cell.bold ? "B" : "");
+  };
+  EXPECT_EQ(look(1, 2), "B") << Screen();  // the heading
+  EXPECT_EQ(look(2, 3), "R") << Screen();  // the current field's label
+  EXPECT_EQ(look(3, 3), "") << Screen();   // the next field's
+  Key("Escape");
+  ASSERT_TRUE(WaitForText("KMD >")) << Screen();
+  styled = host::testing::ParseStyledLines(tmux_.Capture(true));
+  ASSERT_GE(styled.size(), 25u);
+  EXPECT_EQ(look(24, 3), "R") << Screen();  // the status line
+  EXPECT_EQ(look(0, 3), "") << Screen();    // the board's greeting
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, NoColorTest,
+                         ::testing::Values(NoColorCase{"NO_COLOR=1", ""},
+                                           NoColorCase{"", "--color=never"}));
+
 }  // namespace
