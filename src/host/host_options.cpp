@@ -75,6 +75,16 @@ class Parser {
       lptGiven_[lpt->first - 1] = true;
       return ParseLptSetting(lpt->second, options_.lpt[lpt->first - 1], result_.error) ? 1 : 0;
     }
+    if (arg.starts_with("--log-time=")) {
+      if (ParseLogTime(arg.substr(11), options_.logTime)) return 1;
+      result_.error = arg + ": expected --log-time=none, wall or relative";
+      return 0;
+    }
+    if (arg.starts_with("--log=")) return TakeLog(arg.substr(6)) ? 1 : 0;
+    if (arg == "--log") {
+      if (at + 1 >= args.size()) return TakeLog("") ? 2 : 0;
+      return TakeLog(args[at + 1]) ? 2 : 0;
+    }
     if (arg.starts_with("--drive=")) return AddDrive(arg.substr(8)) ? 1 : 0;
     if (arg == "--drive") {
       if (at + 1 >= args.size()) {
@@ -102,6 +112,8 @@ class Parser {
       if (lptGiven_[i] || found == environment.end()) continue;
       if (!ParseLptSetting(found->second, options_.lpt[i], result_.error)) return false;
     }
+    const auto log = environment.find("VEK_LOG");
+    if (!logGiven_ && log != environment.end()) options_.log = log->second;
     const auto noColor = environment.find("NO_COLOR");
     if (!colorGiven_ && noColor != environment.end() && !noColor->second.empty())
       options_.color = ColorMode::Never;
@@ -109,6 +121,16 @@ class Parser {
   }
 
  private:
+  bool TakeLog(const std::string& file) {
+    if (file.empty()) {
+      result_.error = "--log: expected --log FILE";
+      return false;
+    }
+    options_.log = file;
+    logGiven_ = true;
+    return true;
+  }
+
   // auto leaves the choice to NO_COLOR; always and never override it.
   bool TakeColor(const std::string& mode) {
     colorGiven_ = mode != "auto";
@@ -149,6 +171,7 @@ class Parser {
   std::array<bool, 4> comGiven_{};
   std::array<bool, 3> lptGiven_{};
   bool colorGiven_ = false;
+  bool logGiven_ = false;
 };
 
 }  // namespace
@@ -246,6 +269,10 @@ std::string HostOptionsHelp() {
          "  --lpt1=WHERE ... --lpt3=WHERE  a file to append to, |command or none\n"
          "                                 (default: LPT1 lpt1.txt)\n"
          "  --drive X=DIR                  DOS drive X: on the host directory DIR\n"
+         "  --log FILE                     append every byte the board sends and every byte\n"
+         "                                 sent to it to FILE, a line each with its time\n"
+         "  --log-time=none|wall|relative  the log's times: none, the time of day (default)\n"
+         "                                 or seconds since the start\n"
          "  --board-...                    options of the simulated board\n"
          "  --no-mouse                     no mouse driver (for a terminal without mouse)\n"
          "  --color=auto|always|never      colours (auto: unless NO_COLOR is set); never:\n"
@@ -253,8 +280,8 @@ std::string HostOptionsHelp() {
          "                                 reverse\n"
          "  -h, --help                     print this help and exit\n"
          "  -V, --version                  print the version and exit\n"
-         "The environment variables VEK_COM1 ... VEK_COM4, VEK_LPT1 ... VEK_LPT3 and\n"
-         "VEK_DRIVE_X give the same settings; options win.\n"
+         "The environment variables VEK_COM1 ... VEK_COM4, VEK_LPT1 ... VEK_LPT3,\n"
+         "VEK_DRIVE_X and VEK_LOG give the same settings; options win.\n"
          "Every argument that starts with - is an option; name a file that starts with -\n"
          "as ./-x (or after --).\n";
 }

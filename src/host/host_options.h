@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "host/run_log.h"
+
 namespace host {
 
 struct ComSetting {
@@ -54,6 +56,8 @@ struct HostOptions {
   std::vector<std::string> boardOptions;  // every `--board-…` argument, whole
   bool mouse = true;  // --no-mouse: no mouse driver, for a terminal that reports none
   ColorMode color = ColorMode::Auto;
+  std::string log;                  // --log FILE, VEK_LOG: the run log, none when empty
+  LogTime logTime = LogTime::Wall;  // --log-time
   bool help = false;
   bool version = false;
   std::vector<std::string> programArgs;  // what follows the host options

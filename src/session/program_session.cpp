@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include "board/board_options.h"
 #include "board/in_process_link.h"
 #include "host/locale_language.h"
+#include "host/logged_link.h"
 #include "host/prefix_keys.h"
 #include "host/printer_target.h"
 #include "host/serial_link_factory.h"
@@ -112,7 +114,7 @@ std::unique_ptr<ProgramSession> ProgramSession::Create(const ProgramInfo& info, 
                            ? info.language
                            : host::LocaleLanguage([](const char* n) { return std::getenv(n); });
   std::string error;
-  if (!session->Wire(parsed.options, boardOptions, argv[0], info.installedData, error)) {
+  if (!session->Wire(parsed.options, boardOptions, info, argv[0], error)) {
     std::fprintf(stderr, "%s: %s\n", info.name, error.c_str());
     exitStatus = 1;
     return nullptr;
@@ -135,8 +137,24 @@ std::vector<std::string> ProgramSession::DataLayers(const std::string& data) con
   return layers;
 }
 
+bool ProgramSession::OpenRunLog(const host::HostOptions& options, const char* program,
+                                std::string& error) {
+  if (options.log.empty()) return true;
+  pc::Machine& m = *machine_;
+  host::RunLog::Clocks clocks{
+      [&m] { return m.clock().HostNow(); },
+      [] {
+        return static_cast<pc::Nanos>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                          std::chrono::system_clock::now().time_since_epoch())
+                                          .count());
+      }};
+  runLog_ = host::RunLog::Open(options.log, options.logTime, std::move(clocks), program, error);
+  return runLog_ != nullptr;
+}
+
 bool ProgramSession::Wire(const host::HostOptions& options, const board::BoardOptions& boardOptions,
-                          const char* argv0, bool installedData, std::string& error) {
+                          const ProgramInfo& info, const char* argv0, std::string& error) {
+  const bool installedData = info.installedData;
   machine_ = std::make_unique<pc::Machine>(std::make_unique<pc::RealClock>());
   pc::Machine& m = *machine_;
   m.mouse().SetInstalled(options.mouse);
@@ -147,6 +165,8 @@ bool ProgramSession::Wire(const host::HostOptions& options, const board::BoardOp
   if (installedData)
     drives_.SetOverlayLayers(
         DataLayers(pc::FindDataOverlay(ExecutablePath(argv0), VEK_DATA_FROM_BIN)));
+
+  if (!OpenRunLog(options, info.name, error)) return false;
 
   pc::PrinterTargets targets{};
   for (int i = 0; i < 3; ++i) {
@@ -175,6 +195,9 @@ bool ProgramSession::Wire(const host::HostOptions& options, const board::BoardOp
       return false;
     }
     if (!result.link) continue;
+    if (runLog_)
+      result.link = std::make_unique<host::LoggedLink>(std::move(result.link), *runLog_,
+                                                       "COM" + std::to_string(com));
     auto uart = std::make_unique<pc::Uart16550>(pc::ComPortWiring(m, com));
     uart->AttachLink(result.link.get());
     links_.push_back(std::move(result.link));

@@ -12,6 +12,7 @@
 
 #include "board/board_options.h"
 #include "host/host_options.h"
+#include "host/run_log.h"
 #include "host/shell_interpreter.h"
 #include "host/terminal.h"
 #include "pc/dos_drives.h"
@@ -59,13 +60,15 @@ class ProgramSession {
  private:
   ProgramSession() = default;
   bool Wire(const host::HostOptions& options, const board::BoardOptions& boardOptions,
-            const char* argv0, bool installedData, std::string& error);
+            const ProgramInfo& info, const char* argv0, std::string& error);
+  bool OpenRunLog(const host::HostOptions& options, const char* program, std::string& error);
   std::vector<std::string> DataLayers(const std::string& data) const;
   void FinishOutput();
 
   std::unique_ptr<pc::Machine> machine_;
   pc::DriveTable drives_;
   std::array<std::unique_ptr<pc::Printer>, 3> printers_;
+  std::unique_ptr<host::RunLog> runLog_;  // before the links, which write to it to the end
   std::vector<std::unique_ptr<pc::SerialLink>> links_;
   std::vector<std::unique_ptr<pc::Uart16550>> uarts_;
   std::unique_ptr<host::Terminal> terminal_;

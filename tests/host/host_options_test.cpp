@@ -59,6 +59,8 @@ TEST(HostOptions, Errors) {
   } cases[] = {
       {{"--colour=red"}, "--colour=red: unknown option"},
       {{"-v"}, "-v: unknown option"},
+      {{"--log"}, "--log: expected --log FILE"},
+      {{"--log-time=often"}, "--log-time=often: expected --log-time=none, wall or relative"},
       {{"-x.cfg"}, "-x.cfg: unknown option"},
       {{"--com1=none", "-"}, "-: unknown option"},
       {{"--com5=board"}, "--com5=board: unknown option"},
@@ -162,6 +164,26 @@ TEST(HostOptions, ColorFollowsTheOptionThenNoColor) {
   }
   EXPECT_EQ(ParseHostOptions({"--color=sometimes"}, {}).error,
             "--color=sometimes: expected auto, always or never");
+}
+
+TEST(HostOptions, RunLogFromOptionOrEnvironment) {
+  const struct {
+    std::vector<std::string> args;
+    Environment environment;
+    std::string log;
+    LogTime time;
+  } cases[] = {
+      {{}, {}, "", LogTime::Wall},
+      {{"--log", "a.log"}, {{"VEK_LOG", "b.log"}}, "a.log", LogTime::Wall},
+      {{"--log=a.log", "--log-time=relative"}, {}, "a.log", LogTime::Relative},
+      {{"--log-time=none"}, {{"VEK_LOG", "b.log"}}, "b.log", LogTime::None},
+  };
+  for (const auto& c : cases) {
+    const HostOptionsResult result = ParseHostOptions(c.args, c.environment);
+    ASSERT_EQ(result.error, "");
+    EXPECT_EQ(result.options.log, c.log);
+    EXPECT_EQ(result.options.logTime, c.time) << c.log;
+  }
 }
 
 TEST(HostOptions, BadEnvironmentSettingNamesTheVariable) {

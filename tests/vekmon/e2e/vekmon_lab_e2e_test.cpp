@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/program_paths.h"
 #include "support/tmux_session.h"
@@ -72,6 +75,32 @@ TEST_F(VekmonLabTest, PrefixKeysReachTheFunctionKeys) {
   Key("C-p");
   Key("0");
   EXPECT_TRUE(WaitForText("EXIT=0")) << Screen();
+}
+
+// The run log of a short session against the simulated board: what was typed, what the board
+// answered, each line with the time of day.
+TEST_F(VekmonLabTest, RunLogHasBothDirectionsWithTheirTimes) {
+  Start("--log run.log");
+  ReachGreeting();
+  Type("D 0100\r");
+  ASSERT_TRUE(WaitForText("0100  BE 20 01")) << Screen();
+  Key("F10");
+  ASSERT_TRUE(WaitForText("EXIT=0")) << Screen();
+  std::ifstream in(dir_ + "/run.log");
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(line);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_TRUE(std::regex_match(lines[0], std::regex(R"(== vekmon started \d{4}-\d\d-\d\d .*)")))
+      << lines[0];
+  const auto has = [&](const std::string& pattern) {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+      return std::regex_match(line, std::regex(R"(\d\d:\d\d:\d\d\.\d{3} )" + pattern));
+    });
+  };
+  EXPECT_TRUE(has(R"(COM1 > .*D 0100)"));
+  EXPECT_TRUE(has(R"(COM1 < 0100  BE 20 01 .*)"));
+  EXPECT_TRUE(has(R"(COM1 > \\x1b)"));  // F10's ESC, the last byte
 }
 
 struct NoColorCase {
