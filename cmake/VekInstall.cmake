@@ -20,6 +20,11 @@ foreach(page IN LISTS VEK_MAN_PAGES)
 endforeach()
 install(FILES ${vek_pages} DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
 install(FILES LICENSE README.md DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+# The shell's completion, one file per program where bash-completion looks it up by name.
+foreach(program IN LISTS vek_programs)
+  install(FILES completion/vek.bash
+          DESTINATION "${CMAKE_INSTALL_DATADIR}/bash-completion/completions" RENAME ${program})
+endforeach()
 
 # The programs and their data only; `make run` builds this.
 add_custom_target(vek_programs DEPENDS ${vek_programs} vek_lang vek_examples)

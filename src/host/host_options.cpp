@@ -65,6 +65,7 @@ class Parser {
     if (arg == "--help" || arg == "-h") return options_.help = true, 1;
     if (arg == "--version" || arg == "-V") return options_.version = true, 1;
     if (arg == "--no-mouse") return options_.mouse = false, 1;
+    if (arg == "--list-ports") return options_.listPorts = true, 1;
     if (arg.starts_with("--board-")) return options_.boardOptions.push_back(arg), 1;
     if (arg.starts_with("--color=")) return TakeColor(arg.substr(8)) ? 1 : 0;
     if (auto com = NumberedOption(arg, "--com", 4)) {
@@ -278,6 +279,8 @@ std::string HostOptionsHelp() {
          "  --color=auto|always|never      colours (auto: unless NO_COLOR is set); never:\n"
          "                                 the terminal's colours with bold, underline and\n"
          "                                 reverse\n"
+         "  --list-ports                   list the serial devices, whether each is free, who\n"
+         "                                 holds it and whether you may open it, and exit\n"
          "  -h, --help                     print this help and exit\n"
          "  -V, --version                  print the version and exit\n"
          "The environment variables VEK_COM1 ... VEK_COM4, VEK_LPT1 ... VEK_LPT3,\n"

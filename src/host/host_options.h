@@ -60,6 +60,7 @@ struct HostOptions {
   LogTime logTime = LogTime::Wall;  // --log-time
   bool help = false;
   bool version = false;
+  bool listPorts = false;  // --list-ports
   std::vector<std::string> programArgs;  // what follows the host options
 };
 

@@ -11,6 +11,7 @@
 #include "board/in_process_link.h"
 #include "host/locale_language.h"
 #include "host/logged_link.h"
+#include "host/port_list.h"
 #include "host/prefix_keys.h"
 #include "host/printer_target.h"
 #include "host/serial_link_factory.h"
@@ -95,6 +96,14 @@ std::unique_ptr<ProgramSession> ProgramSession::Create(const ProgramInfo& info, 
   }
   if (parsed.options.help) {
     PrintHelp(info);
+    exitStatus = 0;
+    return nullptr;
+  }
+  if (parsed.options.listPorts) {
+    std::vector<std::string> named;
+    for (const host::ComSetting& com : parsed.options.com)
+      if (com.kind == host::ComSetting::Kind::Device) named.push_back(com.path);
+    std::fputs(host::FormatPortList(host::ListSerialPorts({}, named)).c_str(), stdout);
     exitStatus = 0;
     return nullptr;
   }

@@ -1,6 +1,8 @@
 // The built programs' command lines as a Linux user types them: -h and -V, the project's
 // version beside the DOS program's, a --drive that does not exist, and a terminal that cannot
 // show the screen.
+#include <fcntl.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -100,6 +102,25 @@ TEST(CommandLine, EveryUsageErrorExitsTwo) {
     EXPECT_NE(run.output.find(c.message), std::string::npos) << c.program << " " << c.args << "\n"
                                                              << run.output;
   }
+}
+
+// --list-ports names a pseudo terminal given as a COM port with its state, and exits 0 before
+// any screen starts.
+TEST(CommandLine, ListPortsShowsANamedDeviceAndItsState) {
+  if (!std::filesystem::exists(Program("xfer"))) GTEST_SKIP() << "xfer is not built";
+  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string slave = ptsname(master);
+  for (const char* program : {"vekmon", "xfer"}) {
+    const auto run =
+        RunCommand(ShellQuote(Program(program)) + " --com2=" + slave + " --list-ports </dev/null");
+    EXPECT_EQ(run.status, 0) << program;
+    EXPECT_NE(run.output.find(slave + ": free\n"), std::string::npos) << program << "\n"
+                                                                      << run.output;
+  }
+  close(master);
 }
 
 // The refusal comes before the screen starts: the terminal stays on its normal screen and
