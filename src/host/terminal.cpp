@@ -156,20 +156,20 @@ bool Terminal::Start(std::string& error) {
   lastView_ = machine_.View();
   // One request at start to grow to the screen's size; the terminal may refuse.
   WriteRaw(GrowRequest(type, LINES, COLS, lastView_.rows, lastView_.columns));
-  ShowStartNotice();
+  if (!options_.startNotice.empty()) ShowHint(options_.startNotice);
   DrawNow();
   return true;
 }
 
-// The start notice goes after its time unless another notice took the row meanwhile.
-void Terminal::ShowStartNotice() {
-  if (options_.startNotice.empty()) return;
-  SetNotice(options_.startNotice);
-  startNoticeEnd_ =
-      machine_.scheduler().Schedule(machine_.Now() + TerminalOptions::kStartNoticeTime, [this] {
-        startNoticeEnd_ = pc::kNoEvent;
-        if (notice_ == options_.startNotice) SetNotice("");
-      });
+// A hint goes after its time unless another notice took the row meanwhile.
+void Terminal::ShowHint(const std::string& text) {
+  SetNotice(text);
+  machine_.scheduler().Cancel(hintEnd_);
+  hintEnd_ = machine_.scheduler().Schedule(machine_.Now() + TerminalOptions::kHintTime,
+                                           [this, text] {
+                                             hintEnd_ = pc::kNoEvent;
+                                             if (notice_ == text) SetNotice("");
+                                           });
 }
 
 void Terminal::SetUpColors() {
@@ -228,8 +228,8 @@ Terminal::~Terminal() {
 }
 
 void Terminal::Close() {
-  machine_.scheduler().Cancel(startNoticeEnd_);
-  startNoticeEnd_ = pc::kNoEvent;
+  machine_.scheduler().Cancel(hintEnd_);
+  hintEnd_ = pc::kNoEvent;
   if (open_) {
     open_ = false;
     guard_.SetScreenActive(false);
@@ -295,6 +295,15 @@ void Terminal::Tone(unsigned hertz) {
   if (open_ && options_.toneBeeps && hertz != 0 && toneHz_ == 0 && bells_.Allow(machine_.Now()))
     beep();
   toneHz_ = hertz;
+}
+
+void Terminal::Notice(std::string_view cp437Text) {
+  std::string text;
+  for (const char c : cp437Text) {
+    const uint8_t ch = static_cast<uint8_t>(c);
+    text.append(glyphs_.bytes[ch].data(), glyphs_.length[ch]);
+  }
+  ShowHint(text);
 }
 
 void Terminal::SetNotice(std::string_view text) {

@@ -40,9 +40,10 @@ struct TerminalOptions {
   // Colours where the terminal has them; without, bold, underline and reverse tell apart what
   // the colours did.
   bool colors = true;
-  // A notice shown for a while after the start (a hint), or nothing.
+  // A hint shown for a while after the start, or nothing.
   std::string startNotice;
-  static constexpr pc::Nanos kStartNoticeTime = 20 * pc::kSecond;
+  // How long a hint (the start's, a program's) stays in the notice row.
+  static constexpr pc::Nanos kHintTime = 20 * pc::kSecond;
 };
 
 class Terminal final : public pc::Screen {
@@ -58,6 +59,7 @@ class Terminal final : public pc::Screen {
   void Show(const pc::VideoView& view) override;
   void Bell() override;
   void Tone(unsigned hertz) override;
+  void Notice(std::string_view cp437Text) override;
 
   // The host's one-line notice under the PC screen ("" removes it); the terminal's title when
   // there is no row to spare.
@@ -87,7 +89,7 @@ class Terminal final : public pc::Screen {
   bool SameAsDrawn(const pc::VideoView& view) const;
   void FollowMouseUse(bool wanted);
   void ShowTitle();
-  void ShowStartNotice();
+  void ShowHint(const std::string& text);
   void Draw();
   TerminalCaps ReadCaps() const;
 
@@ -119,7 +121,7 @@ class Terminal final : public pc::Screen {
   std::string titleShown_;
   bool titlePushed_ = false;  // the terminal keeps the title it had, to be put back
   unsigned toneHz_ = 0;
-  pc::EventId startNoticeEnd_ = pc::kNoEvent;
+  pc::EventId hintEnd_ = pc::kNoEvent;
   BellLimiter bells_;
 
   FramePacer pacer_;
