@@ -165,11 +165,11 @@ bool Terminal::Start(std::string& error) {
 void Terminal::ShowHint(const std::string& text) {
   SetNotice(text);
   machine_.scheduler().Cancel(hintEnd_);
-  hintEnd_ = machine_.scheduler().Schedule(machine_.Now() + TerminalOptions::kHintTime,
-                                           [this, text] {
-                                             hintEnd_ = pc::kNoEvent;
-                                             if (notice_ == text) SetNotice("");
-                                           });
+  hintEnd_ =
+      machine_.scheduler().Schedule(machine_.Now() + TerminalOptions::kHintTime, [this, text] {
+        hintEnd_ = pc::kNoEvent;
+        if (notice_ == text) SetNotice("");
+      });
 }
 
 void Terminal::SetUpColors() {
