@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <clocale>
 #include <cstring>
+#include <vector>
 
 #ifndef NCURSES_WIDECHAR
 #define NCURSES_WIDECHAR 1
@@ -72,7 +73,14 @@ Terminal::Terminal(pc::Machine& machine, const TerminalOptions& options, int fd,
       pacer_(machine.scheduler(), [this] { DrawNow(); }),
       input_(machine, fd),
       resize_([this] { FollowSize(); }),
-      jobs_([this] { StopForShell(); }, [this] { RedrawAll(); }) {}
+      jobs_([this] { StopForShell(); }, [this] { RedrawAll(); }) {
+  // A key typed after a command ends the program's wait for it: its screen comes back. The
+  // start's hint has been seen once the user types.
+  input_.SetKeyWatch([this] {
+    if (held_) Resume();
+    if (!options_.startNotice.empty() && notice_ == options_.startNotice) SetNotice("");
+  });
+}
 
 std::unique_ptr<Terminal> Terminal::Open(pc::Machine& machine, const TerminalOptions& options,
                                          std::string& error) {
@@ -230,6 +238,7 @@ Terminal::~Terminal() {
 void Terminal::Close() {
   machine_.scheduler().Cancel(hintEnd_);
   hintEnd_ = pc::kNoEvent;
+  if (held_) Resume();
   if (open_) {
     open_ = false;
     guard_.SetScreenActive(false);
@@ -326,20 +335,72 @@ void Terminal::FollowSize() {
 
 int Terminal::RunOnRealTerminal(const std::function<int()>& child) {
   if (!open_) return child();
-  WriteRaw(kMouseOff);
-  WriteRaw(writer_->Release());
-  guard_.SetScreenActive(false);
-  def_prog_mode();
-  endwin();
+  if (held_) {
+    // Still on the normal screen from the last command: its text is there already.
+    tcsetattr(fd_, TCSADRAIN, &shellModes_);
+  } else {
+    WriteRaw(kMouseOff);
+    WriteRaw(writer_->Release());
+    guard_.SetScreenActive(false);
+    def_prog_mode();
+    endwin();
+    // What the program showed stays above the command's output, as on DOS's one screen.
+    WriteRaw(ScreenText(machine_.View(), glyphs_));
+  }
   const int status = child();
+  Hold();
+  return status;
+}
+
+// Keys are read one by one without echo while the normal screen is up; output keeps its line
+// ends.
+void Terminal::Hold() {
+  termios modes = shellModes_;
+  modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+  modes.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL);
+  modes.c_cc[VMIN] = 1;
+  modes.c_cc[VTIME] = 0;
+  tcsetattr(fd_, TCSADRAIN, &modes);
+  const pc::VideoView view = machine_.View();
+  const size_t bytes = 2 * static_cast<size_t>(std::clamp(view.columns, 0, kMaxColumns)) *
+                       static_cast<size_t>(std::clamp(view.rows, 0, kMaxRows));
+  std::memcpy(heldCells_.data(), view.cells, bytes);
+  held_ = true;
+}
+
+// The rows the program changed since the command follow its output as lines of text; a
+// larger change is the program's own screen coming back.
+void Terminal::FollowHeld() {
+  const pc::VideoView view = machine_.View();
+  const int columns = std::clamp(view.columns, 0, kMaxColumns);
+  const int rows = std::clamp(view.rows, 0, kMaxRows);
+  const size_t rowBytes = 2 * static_cast<size_t>(columns);
+  std::vector<int> changed;
+  for (int row = 0; row < rows; ++row) {
+    if (std::memcmp(view.cells + row * rowBytes, heldCells_.data() + row * rowBytes, rowBytes))
+      changed.push_back(row);
+  }
+  if (static_cast<int>(changed.size()) > kHeldRows) {
+    Resume();
+    return;
+  }
+  std::array<char, 4 * kMaxColumns> text{};
+  for (int row : changed) {
+    const size_t length = FormatTextRow(view.cells + row * rowBytes, columns, glyphs_, text.data());
+    if (length > 0) WriteRaw("\r\n" + std::string(text.data(), length));
+    std::memcpy(heldCells_.data() + row * rowBytes, view.cells + row * rowBytes, rowBytes);
+  }
+}
+
+// Back to the program's screen; the next draw shows all of it.
+void Terminal::Resume() {
+  held_ = false;
   reset_prog_mode();
   guard_.SetScreenActive(true);
   clearok(curscr, TRUE);
   refresh();  // back to the program's screen modes
   FollowSize();
   mouseReporting_ = false;
-  DrawNow();
-  return status;
 }
 
 void Terminal::StopForShell() {
@@ -386,6 +447,11 @@ void Terminal::DrawNow() {
   const size_t bytes = 2 * static_cast<size_t>(std::clamp(lastView_.columns, 0, kMaxColumns)) *
                        static_cast<size_t>(std::clamp(lastView_.rows, 0, kMaxRows));
   std::memcpy(drawnCells_.data(), lastView_.cells, bytes);
+  if (held_) FollowHeld();
+  if (held_) {
+    pacer_.Drawn(machine_.Now());
+    return;
+  }
   CaptureFrame(lastView_, next_);
   if (!colors_) writer_->SetStyles(NoColorStyles(next_));
   Draw();

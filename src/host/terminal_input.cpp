@@ -52,6 +52,7 @@ void TerminalInput::TakeDecoded() {
       machine_.mouse().Report(event.col, event.row, event.buttons);
       machine_.NoteInput();
     } else {
+      if (keyWatch_) keyWatch_();
       prefix_.Take(event.keyWord, waiting_);
     }
   }
