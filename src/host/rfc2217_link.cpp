@@ -1,5 +1,7 @@
 #include "host/rfc2217_link.h"
 
+#include "host/notice_texts.h"
+
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -345,7 +347,7 @@ void Rfc2217Link::Hangup() {
   toSend_.Clear();
   outgoing_.clear();
   ReportInputs({});
-  Notice(options_.portName + ": " + Url() + " connection lost, connecting again");
+  Notice(ConnectionLostText(options_.language, options_.portName, Url()));
   reconnectEvent_ = machine_.scheduler().Schedule(machine_.Now() + kReconnectPeriod,
                                                   [this] { StartReconnect(); });
 }
@@ -373,7 +375,7 @@ void Rfc2217Link::FinishConnect() {
   }
   Attach(fd_);
   Flush();
-  Notice(options_.portName + ": " + Url() + " connected again");
+  Notice(ConnectedAgainText(options_.language, options_.portName, Url()));
 }
 
 void Rfc2217Link::ReportInputs(const pc::ModemInputs& inputs) {

@@ -26,6 +26,7 @@ struct Rfc2217Options {
   uint16_t port = 0;
   std::string portName = "COM1";  // for notices
   NoticeFn notice;
+  std::string language = "en";  // of the notices
 };
 
 class Rfc2217Link final : public pc::SerialLink, public pc::Pollable {

@@ -21,6 +21,7 @@ struct ComLinkContext {
   int com = 1;      // 1..4
   NoticeFn notice;  // the terminal's notice row
   BoardLinkFactory makeBoard;
+  std::string language = "en";  // of the notices
 };
 
 struct ComLinkResult {

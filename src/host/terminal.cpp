@@ -77,7 +77,10 @@ Terminal::Terminal(pc::Machine& machine, const TerminalOptions& options, int fd,
   // A key typed after a command ends the program's wait for it: its screen comes back. The
   // start's hint has been seen once the user types.
   input_.SetKeyWatch([this] {
-    if (held_) Resume();
+    if (held_) {
+      Resume();
+      DrawNow();
+    }
     if (!options_.startNotice.empty() && notice_ == options_.startNotice) SetNotice("");
   });
 }
@@ -496,7 +499,8 @@ void Terminal::Draw() {
 void Terminal::ShowTitle() {
   std::string title = LINES <= next_.rows ? notice_ : std::string();
   if (hiddenRow_ != kNoHiddenRow) {
-    const std::string note = HiddenRowTitle(hiddenRow_, next_.rows, next_.columns);
+    const std::string note =
+        HiddenRowTitle(options_.language, hiddenRow_, next_.rows, next_.columns);
     title = title.empty() ? note : title + " - " + note;
   }
   if (title == titleShown_) return;

@@ -197,7 +197,8 @@ bool ProgramSession::Wire(const host::HostOptions& options, const board::BoardOp
                                  [&m, &boardOptions](int) -> std::unique_ptr<pc::SerialLink> {
                                    return std::make_unique<board::InProcessLink>(
                                        m.clock(), m.scheduler(), boardOptions);
-                                 }};
+                                 },
+                                 language_};
     host::ComLinkResult result = host::OpenComLink(options.com[com - 1], context);
     if (!result.error.empty()) {
       error = result.error;

@@ -182,7 +182,7 @@ TEST_F(VekmonE2eTest, WorksOnAnEightyByTwentyFourTerminal) {
   };
   EXPECT_NE(lastRow().find("F10"), std::string::npos) << Screen();
   EXPECT_TRUE(TmuxSession::WaitFor([&] {
-    return tmux_.Display("#{pane_title}").find("of 25 hidden") != std::string::npos;
+    return tmux_.Display("#{pane_title}").find("von 25 ausgeblendet") != std::string::npos;
   })) << tmux_.Display("#{pane_title}");
   // Enough lines to fill the window: the newest stays in view above the status line.
   for (const char* dump : {"D 0100\r", "D 0180\r", "D 0200\r"})
@@ -191,7 +191,7 @@ TEST_F(VekmonE2eTest, WorksOnAnEightyByTwentyFourTerminal) {
   ASSERT_TRUE(WaitForCursorLine("KMD >")) << Screen();
   EXPECT_NE(lastRow().find("F10"), std::string::npos) << Screen();
   const std::string title = tmux_.Display("#{pane_title}");
-  EXPECT_TRUE(title.starts_with("row ") && !title.starts_with("row 25 ")) << title;
+  EXPECT_TRUE(title.starts_with("Zeile ") && !title.starts_with("Zeile 25 ")) << title;
   Key("F10");
   EXPECT_TRUE(WaitForText("EXIT=0")) << Screen();
 }
@@ -526,9 +526,9 @@ TEST_P(Ser2netE2eTest, SavesLoadsAndReconnectsThroughSer2net) {
 
   // The lab machine's server goes away and comes back; the monitor finds it by itself.
   server_->Stop();
-  EXPECT_TRUE(WaitForText("connection lost")) << Screen();
+  EXPECT_TRUE(WaitForText("Verbindung verloren, verbinde neu")) << Screen();
   StartSer2net();
-  EXPECT_TRUE(WaitForText("connected again")) << Screen();
+  EXPECT_TRUE(WaitForText("wieder verbunden")) << Screen();
   Key("F3");
   Type("D 0100 010F\r");
   EXPECT_TRUE(WaitForText("0100  BE 20 01 B4")) << Screen();
@@ -780,12 +780,12 @@ TEST_P(CtsOffTest, TheNoticeSaysWhyAndNoModemLinesGetsThrough) {
   StartVekmon("--com1=" + board.address() + (noModemLines ? ",no-modem-lines" : ""));
   if (noModemLines) {
     ReachGreeting();
-    EXPECT_EQ(Screen().find("CTS off"), std::string::npos) << Screen();
+    EXPECT_EQ(Screen().find("CTS aus"), std::string::npos) << Screen();
   } else {
     ASSERT_TRUE(WaitForText("F10")) << Screen();
     Key("Enter");
     EXPECT_TRUE(
-        WaitForText("COM1: CTS off: board busy or no handshake lines? Try "
+        WaitForText("COM1: CTS aus: Platine belegt, kein Handshake? Tipp: "
                     "--com1=...,no-modem-lines",
                     30))
         << Screen();

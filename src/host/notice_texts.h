@@ -1,0 +1,28 @@
+// The host's own notices (the notice row, else the terminal title) in the program's language:
+// German for "de", else English. The links and the terminal take their texts from here; each
+// fits the 80 columns of the notice row with a short device name.
+#pragma once
+
+#include <string>
+
+namespace host {
+
+// "COM1: rfc2217://lab-pc:7000 connection lost, connecting again"
+std::string ConnectionLostText(const std::string& language, const std::string& port,
+                               const std::string& where);
+// "COM1: /dev/ttyUSB0 connected again"
+std::string ConnectedAgainText(const std::string& language, const std::string& port,
+                               const std::string& where);
+// "COM1: /dev/ttyUSB0 disconnected, waiting for it to return"
+std::string DeviceGoneText(const std::string& language, const std::string& port,
+                           const std::string& path);
+// "COM1: /dev/ttyUSB0: in use by …, waiting for it to be free"
+std::string DeviceBusyText(const std::string& language, const std::string& port,
+                           const std::string& reason);
+// "COM1: CTS off: board busy or no handshake lines? Try --com1=...,no-modem-lines"
+std::string CtsOffText(const std::string& language, const std::string& port);
+// "row 1 of 25 hidden: enlarge the terminal to 80x25 to see all"
+std::string HiddenRowText(const std::string& language, int hidden, int screenRows,
+                          int screenColumns);
+
+}  // namespace host
