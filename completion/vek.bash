@@ -47,13 +47,17 @@ _vek_board() {
       COMPREPLY=($(compgen -W "$(_vek_serial_devices)" -- "$cur"))
       return ;;
     --memory | --dump)
-      _filedir hex
+      _filedir '@(hex|bin|com)'
       return ;;
-    --rfc2217) return ;;
+    --rfc2217 | --run) return ;;
   esac
   $split && return
-  [[ $cur == -* ]] &&
-    COMPREPLY=($(compgen -W "--pty --device --rfc2217 --memory --dump --help --version" -- "$cur"))
+  if [[ $cur == -* ]]; then
+    COMPREPLY=($(compgen -W "--pty --device --rfc2217 --memory --run --fast --dump --baud=
+      --burst= --silent --answer-from-esc= --stop-echo-after= --drop-every= --flip-record=
+      --hold-rts --garbage= --no-ack --not-ready --deaf --help --version" -- "$cur"))
+    [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
+  fi
 }
 
 complete -F _vek_programs vekmon xfer xfer-en
