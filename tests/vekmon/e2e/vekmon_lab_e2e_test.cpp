@@ -103,6 +103,16 @@ TEST_F(VekmonLabTest, RunLogHasBothDirectionsWithTheirTimes) {
   EXPECT_TRUE(has(R"(COM1 > \\x1b)"));  // F10's ESC, the last byte
 }
 
+// A setup file whose name starts with a dash is named ./-x: read, not refused as an option.
+TEST_F(VekmonLabTest, SetupFileStartingWithADashIsNamedWithItsDirectory) {
+  std::ofstream(dir_ + "/-x.cfg") << std::ifstream(BinDir() + "/../share/vek/vek.cfg").rdbuf();
+  Start("./-x.cfg");
+  ReachGreeting();
+  EXPECT_EQ(Screen().find("setupfile not found"), std::string::npos) << Screen();
+  Key("F10");
+  EXPECT_TRUE(WaitForText("EXIT=0")) << Screen();
+}
+
 struct NoColorCase {
   const char* environment;
   const char* options;
