@@ -1,6 +1,7 @@
-// The A86 button of the built xfer and xfer-en in tmux, with stand-in assemblers on PATH: what
-// the program printed before the command and what the command printed stay on the screen
-// until the program's wait for a key ends, and its own screen comes back after.
+// The A86 and DIR buttons of the built xfer and xfer-en in tmux. A86 with stand-in assemblers
+// on PATH: what the program printed before the command and what the command printed stay on
+// the screen until the program's wait for a key ends, and its own screen comes back after.
+// DIR without colours: the file list's cursor bar still stands apart.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -39,10 +40,11 @@ class XferToolsTest : public ::testing::Test {
     std::filesystem::permissions(path, std::filesystem::perms::owner_all);
   }
   // The main screen, COM1 chosen.
-  bool Start(const std::string& program) {
+  bool Start(const std::string& program, const std::string& options = "") {
     if (!std::filesystem::exists(vek::testing::BinDir() + "/" + program)) return false;
     tmux_.Start("cd " + ShellQuote(dir_) + " && PATH=" + ShellQuote(dir_) + ":$PATH " +
-                    ShellQuote(vek::testing::BinDir() + "/" + program) + "; echo EXIT=$?; sleep 60",
+                    ShellQuote(vek::testing::BinDir() + "/" + program) + " " + options +
+                    "; echo EXIT=$?; sleep 60",
                 80, 26);
     EXPECT_TRUE(tmux_.WaitForText("COM2")) << Screen();
     Key("1");
@@ -103,6 +105,33 @@ TEST_F(XferToolsTest, EnglishTextIsOnTheScreenWhileIdi2Runs) {
   EXPECT_TRUE(tmux_.WaitForText("QUIT")) << Screen();
   EXPECT_EQ(tmux_.Display("#{alternate_on}"), "1");
   EXPECT_EQ(Screen().find("IDI2 ASSEMBLIERT"), std::string::npos) << Screen();
+}
+
+// The bar on the first file and the file below it differ in reverse, and nothing has colour.
+TEST_F(XferToolsTest, FileListsCursorBarStandsApartWithoutColour) {
+  if (!Start("xfer", "--color=never")) GTEST_SKIP() << "xfer is not built";
+  Key("d");
+  ASSERT_TRUE(Shows({"D E R  D A T E I M A N A G E R", "ASM255", "ASMFAIL"})) << Screen();
+  const std::vector<std::string> lines = tmux_.Capture();
+  const auto styled = host::testing::ParseStyledLines(tmux_.Capture(true));
+  const auto cellOf = [&](const std::string& name) -> const host::testing::StyledCell* {
+    for (size_t row = 0; row < lines.size() && row < styled.size(); ++row) {
+      const size_t at = lines[row].find(name);
+      if (at == std::string::npos) continue;
+      // Box-drawing glyphs before the name take three bytes each but one cell.
+      size_t column = 0;
+      for (size_t i = 0; i < at; ++i)
+        column += (static_cast<unsigned char>(lines[row][i]) & 0xC0) != 0x80;
+      return column < styled[row].size() ? &styled[row][column] : nullptr;
+    }
+    return nullptr;
+  };
+  const host::testing::StyledCell* bar = cellOf("ASM255");
+  const host::testing::StyledCell* next = cellOf("ASMFAIL");
+  ASSERT_TRUE(bar && next) << Screen();
+  EXPECT_NE(bar->reverse, next->reverse) << Screen();
+  EXPECT_EQ(bar->fg, -1);
+  EXPECT_EQ(next->bg, -1);
 }
 
 }  // namespace
