@@ -10,7 +10,7 @@ int main(int argc, char** argv, char** envp) {
       "The monitor terminal for the VEK-CPU 8088 board. Keys: F1 help, F2 printer copy, F3\n"
       "clear and ESC to the board, F4 directory, F5 settings, F6 restart, F10 quit.\n"
       "Ctrl+P, then 1 ... 9, 0 gives F1 ... F10 (for a terminal that keeps F1 or F10 for\n"
-      "itself); Ctrl+P twice sends Ctrl+P.\n\n";
+      "itself); Ctrl+P twice is one Ctrl+P.\n\n";
   info.functionKeys = true;
   int status = 0;
   auto session = session::ProgramSession::Create(info, argc, argv, envp, status);
