@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -52,10 +53,17 @@ class VekmonLabTest : public ::testing::Test {
     for (char c : text)
       Key(c == '\r' ? std::string("Enter") : "-l " + ShellQuote(std::string(1, c)));
   }
+  // Start screen, key, greeting, and the prompt after the CASIN/CASOUT patch: keys typed while
+  // the patch runs would be lost.
   void ReachGreeting() {
     ASSERT_TRUE(WaitForText("F10")) << Screen();
     Key("Enter");
-    ASSERT_TRUE(WaitForText("KMD >")) << Screen();
+    ASSERT_TRUE(TmuxSession::WaitFor([&] {
+      const std::vector<std::string> lines = tmux_.Capture();
+      const int row = std::atoi(tmux_.Display("#{cursor_y}").c_str());
+      return row < static_cast<int>(lines.size()) && lines[row] == "KMD >" &&
+             Screen().find("CASIN/CASOUT") != std::string::npos;
+    })) << Screen();
   }
 
   TmuxSession tmux_;
