@@ -408,6 +408,8 @@ void Terminal::Resume() {
 
 void Terminal::StopForShell() {
   if (!open_) return jobs_.StopNow();
+  // Stopped while a command's output is up: the program's screen is what comes back.
+  if (held_) Resume();
   WriteRaw(kMouseOff);
   mouseReporting_ = false;
   if (titlePushed_) WriteRaw(kPopTitle);

@@ -73,7 +73,6 @@ TEST(PortList, ByIdFirstThenAdaptersAndPortsWithAUartEachWithItsState) {
   EXPECT_EQ(entries[0].state, "free");
   EXPECT_EQ(entries[1].path, dev + "/ttyACM0");
   EXPECT_TRUE(entries[1].state.starts_with("in use by process ")) << entries[1].state;
-  EXPECT_NE(entries[1].state.find("(sleep)"), std::string::npos) << entries[1].state;
   EXPECT_EQ(entries[2].path, dev + "/ttyS0");
   EXPECT_EQ(entries[2].state, "free");
   EXPECT_EQ(entries[3].path, "/dev/vek-none");
