@@ -105,12 +105,18 @@ class VekmonE2eTest : public ::testing::Test {
     tmux_.SendKeys(name);
     std::this_thread::sleep_for(std::chrono::milliseconds(90));
   }
-  // Start screen, key, greeting.
+  // Start screen, key, greeting, and the prompt after the CASIN/CASOUT patch: a key typed
+  // while the patch still runs would be mixed into it.
   void ReachGreeting(const std::string& port = "COM1") {
     ASSERT_TRUE(WaitForText("F10")) << Screen();
     Key("Enter");
     ASSERT_TRUE(WaitForText(port + " mit 4800 Baud")) << Screen();
-    ASSERT_TRUE(WaitForText("KMD >")) << Screen();
+    ASSERT_TRUE(WaitForText("CASIN/CASOUT")) << Screen();
+    ASSERT_TRUE(TmuxSession::WaitFor([&] {
+      const std::vector<std::string> lines = tmux_.Capture();
+      const int row = std::atoi(tmux_.Display("#{cursor_y}").c_str());
+      return row < static_cast<int>(lines.size()) && lines[row] == "KMD >";
+    })) << Screen();
   }
   void DumpAndStatusLineAndQuit() {
     Type("D 0100\r");
