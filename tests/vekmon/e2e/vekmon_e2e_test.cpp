@@ -111,12 +111,14 @@ class VekmonE2eTest : public ::testing::Test {
     ASSERT_TRUE(WaitForText("F10")) << Screen();
     Key("Enter");
     ASSERT_TRUE(WaitForText(port + " mit 4800 Baud")) << Screen();
-    ASSERT_TRUE(WaitForText("CASIN/CASOUT")) << Screen();
-    ASSERT_TRUE(TmuxSession::WaitFor([&] {
-      const std::vector<std::string> lines = tmux_.Capture();
-      const int row = std::atoi(tmux_.Display("#{cursor_y}").c_str());
-      return row < static_cast<int>(lines.size()) && lines[row] == "KMD >";
-    })) << Screen();
+    ASSERT_TRUE(PromptAfterThePatch()) << Screen();
+  }
+  bool PromptAfterThePatch() const {
+    return WaitForText("CASIN/CASOUT") && TmuxSession::WaitFor([&] {
+             const std::vector<std::string> lines = tmux_.Capture();
+             const int row = std::atoi(tmux_.Display("#{cursor_y}").c_str());
+             return row < static_cast<int>(lines.size()) && lines[row] == "KMD >";
+           });
   }
   void DumpAndStatusLineAndQuit() {
     Type("D 0100\r");
@@ -247,6 +249,7 @@ TEST_F(VekmonE2eTest, StartDriveOfADriveOptionHoldsTheShippedData) {
   ASSERT_TRUE(WaitForText("F10")) << Screen();
   Key("Enter");
   ASSERT_TRUE(WaitForText("COM1 mit 4800 Baud")) << Screen();
+  ASSERT_TRUE(PromptAfterThePatch()) << Screen();
   Key("F10");
   EXPECT_TRUE(WaitForText("EXIT=0")) << Screen();
 }
