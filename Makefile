@@ -2,7 +2,7 @@
 # `make check` builds and runs every test. Both install nothing; they name what is missing.
 # `make run` builds only the programs and needs only their packages; the tests and the
 # benchmarks come with `make check`, the fuzz targets with `make fuzz`.
-.PHONY: all build programs run check asan-check bench fuzz format clean deps install deb
+.PHONY: all build programs run check asan-check bench fuzz format clean deps install deb lintian
 
 NPROC := $(shell nproc 2>/dev/null || echo 2)
 
@@ -51,6 +51,11 @@ deb:
 	cd build/package && cpack -G DEB -B "$(CURDIR)/build"
 	@rm -rf build/_CPack_Packages
 	@ls build/*.deb
+
+# The package as Debian's lintian judges it: any error or warning fails (CI runs this).
+lintian: deb
+	@scripts/check-deps
+	lintian --fail-on error,warning build/vek_*.deb
 
 build/asan/build.ninja: CMakeLists.txt CMakePresets.json
 	@scripts/check-deps

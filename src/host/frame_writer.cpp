@@ -32,8 +32,24 @@ void FrameWriter::SetSize(int lines, int columns) {
   valid_ = false;
 }
 
+void FrameWriter::SetStyles(const StyleTable& styles) {
+  const auto same = [](const CellStyle& a, const CellStyle& b) {
+    return a.pair == b.pair && a.bold == b.bold && a.dim == b.dim && a.blink == b.blink &&
+           a.underline == b.underline && a.reverse == b.reverse && a.blank == b.blank;
+  };
+  if (styled_ && std::equal(styles.begin(), styles.end(), styles_.begin(), same)) return;
+  styles_ = styles;
+  styled_ = true;
+  valid_ = false;
+}
+
+CellStyle FrameWriter::StyleOf(uint16_t cell, bool monochrome) const {
+  const uint8_t attr = static_cast<uint8_t>(cell >> 8);
+  return styled_ ? styles_[attr] : StyleForAttribute(attr, monochrome, palette_);
+}
+
 FrameWriter::Pen FrameWriter::PenFor(uint16_t cell, bool monochrome) const {
-  const CellStyle style = StyleForAttribute(static_cast<uint8_t>(cell >> 8), monochrome, palette_);
+  const CellStyle style = StyleOf(cell, monochrome);
   Pen pen;
   if (colors_ && style.pair > 0 && style.pair < 256) {
     pen.fg = pairs_.fg[style.pair];
@@ -106,7 +122,7 @@ bool FrameWriter::RewriteAhead(int row, int col) {
 }
 
 void FrameWriter::AppendGlyph(uint16_t cell, bool monochrome) {
-  const CellStyle style = StyleForAttribute(static_cast<uint8_t>(cell >> 8), monochrome, palette_);
+  const CellStyle style = StyleOf(cell, monochrome);
   const uint8_t ch = cell & 0xFF;
   if (style.blank || ch == 0) {
     out_ += ' ';

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/no_color_styles.h"
 #include "host/screen_frame.h"
 #include "host/screen_text.h"
 #include "host/terminal_colors.h"
@@ -52,6 +53,9 @@ class FrameWriter {
   // the screen and draws every cell.
   void Invalidate() { valid_ = false; }
   void SetSize(int lines, int columns);
+  // Draws the attributes with these styles instead of their colours (a writer made without
+  // colours); a table that differs from the last one redraws every cell.
+  void SetStyles(const StyleTable& styles);
 
   // The bytes that bring the terminal from what it shows to `frame`, ending with the cursor
   // placed (or hidden) as the frame has it.
@@ -84,6 +88,7 @@ class FrameWriter {
     uint16_t cell = 0;
   };
 
+  CellStyle StyleOf(uint16_t cell, bool monochrome) const;
   Pen PenFor(uint16_t cell, bool monochrome) const;
   void SetPen(const Pen& pen);
   void MoveTo(int row, int col);
@@ -106,6 +111,8 @@ class FrameWriter {
   bool colors_;
   GlyphUtf8 glyphs_;
   PairColorTable pairs_;
+  bool styled_ = false;  // styles_ holds the table of SetStyles
+  StyleTable styles_{};
 
   std::string out_;
   bool valid_ = false;

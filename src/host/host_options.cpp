@@ -49,10 +49,10 @@ bool ParseDrive(const std::string& text, DriveSetting& drive, std::string& error
   return true;
 }
 
-// The short forms of --help and --version count as host options too; every other host
-// option has two dashes.
-bool IsHostOption(const std::string& arg) {
-  return arg.starts_with("--") || arg == "-h" || arg == "-V";
+// Every argument that starts with a dash is an option, so a mistyped one is refused instead of
+// being taken for a file name; a file whose name starts with a dash is named ./-x or after --.
+bool IsOption(const std::string& arg) {
+  return arg.starts_with("-");
 }
 
 class Parser {
@@ -65,7 +65,9 @@ class Parser {
     if (arg == "--help" || arg == "-h") return options_.help = true, 1;
     if (arg == "--version" || arg == "-V") return options_.version = true, 1;
     if (arg == "--no-mouse") return options_.mouse = false, 1;
+    if (arg == "--list-ports") return options_.listPorts = true, 1;
     if (arg.starts_with("--board-")) return options_.boardOptions.push_back(arg), 1;
+    if (arg.starts_with("--color=")) return TakeColor(arg.substr(8)) ? 1 : 0;
     if (auto com = NumberedOption(arg, "--com", 4)) {
       comGiven_[com->first - 1] = true;
       return ParseComSetting(com->second, options_.com[com->first - 1], result_.error) ? 1 : 0;
@@ -73,6 +75,16 @@ class Parser {
     if (auto lpt = NumberedOption(arg, "--lpt", 3)) {
       lptGiven_[lpt->first - 1] = true;
       return ParseLptSetting(lpt->second, options_.lpt[lpt->first - 1], result_.error) ? 1 : 0;
+    }
+    if (arg.starts_with("--log-time=")) {
+      if (ParseLogTime(arg.substr(11), options_.logTime)) return 1;
+      result_.error = arg + ": expected --log-time=none, wall or relative";
+      return 0;
+    }
+    if (arg.starts_with("--log=")) return TakeLog(arg.substr(6)) ? 1 : 0;
+    if (arg == "--log") {
+      if (at + 1 >= args.size()) return TakeLog("") ? 2 : 0;
+      return TakeLog(args[at + 1]) ? 2 : 0;
     }
     if (arg.starts_with("--drive=")) return AddDrive(arg.substr(8)) ? 1 : 0;
     if (arg == "--drive") {
@@ -101,10 +113,41 @@ class Parser {
       if (lptGiven_[i] || found == environment.end()) continue;
       if (!ParseLptSetting(found->second, options_.lpt[i], result_.error)) return false;
     }
+    const auto log = environment.find("VEK_LOG");
+    if (!logGiven_ && log != environment.end()) options_.log = log->second;
+    const auto noColor = environment.find("NO_COLOR");
+    if (!colorGiven_ && noColor != environment.end() && !noColor->second.empty())
+      options_.color = ColorMode::Never;
     return ApplyEnvironmentDrives(environment);
   }
 
  private:
+  bool TakeLog(const std::string& file) {
+    if (file.empty()) {
+      result_.error = "--log: expected --log FILE";
+      return false;
+    }
+    options_.log = file;
+    logGiven_ = true;
+    return true;
+  }
+
+  // auto leaves the choice to NO_COLOR; always and never override it.
+  bool TakeColor(const std::string& mode) {
+    colorGiven_ = mode != "auto";
+    if (mode == "auto") {
+      options_.color = ColorMode::Auto;
+    } else if (mode == "always") {
+      options_.color = ColorMode::Always;
+    } else if (mode == "never") {
+      options_.color = ColorMode::Never;
+    } else {
+      result_.error = "--color=" + mode + ": expected auto, always or never";
+      return false;
+    }
+    return true;
+  }
+
   bool AddDrive(const std::string& text) {
     DriveSetting drive;
     if (!ParseDrive(text, drive, result_.error)) return false;
@@ -128,6 +171,8 @@ class Parser {
   HostOptions& options_;
   std::array<bool, 4> comGiven_{};
   std::array<bool, 3> lptGiven_{};
+  bool colorGiven_ = false;
+  bool logGiven_ = false;
 };
 
 }  // namespace
@@ -182,7 +227,7 @@ HostOptionsResult ParseHostOptions(const std::vector<std::string>& args,
   HostOptionsResult result;
   Parser parser(result);
   size_t at = 0;
-  while (at < args.size() && IsHostOption(args[at])) {
+  while (at < args.size() && IsOption(args[at])) {
     if (args[at] == "--") {
       ++at;
       break;
@@ -204,10 +249,15 @@ HostOptionsResult ParseHostOptions(int argc, char** argv, char** envp) {
   for (char** entry = envp; entry && *entry; ++entry) {
     const std::string_view text(*entry);
     const size_t equals = text.find('=');
-    if (text.starts_with("VEK_") && equals != std::string_view::npos)
+    if ((text.starts_with("VEK_") || text.starts_with("NO_COLOR=")) &&
+        equals != std::string_view::npos)
       environment.emplace(text.substr(0, equals), text.substr(equals + 1));
   }
   return ParseHostOptions(args, environment);
+}
+
+bool ShowsColors(const HostOptions& options) {
+  return options.color != ColorMode::Never;
 }
 
 std::string HostOptionsHelp() {
@@ -220,12 +270,23 @@ std::string HostOptionsHelp() {
          "  --lpt1=WHERE ... --lpt3=WHERE  a file to append to, |command or none\n"
          "                                 (default: LPT1 lpt1.txt)\n"
          "  --drive X=DIR                  DOS drive X: on the host directory DIR\n"
+         "  --log FILE                     append every byte the board sends and every byte\n"
+         "                                 sent to it to FILE, a line each with its time\n"
+         "  --log-time=none|wall|relative  the log's times: none, the time of day (default)\n"
+         "                                 or seconds since the start\n"
          "  --board-...                    options of the simulated board\n"
          "  --no-mouse                     no mouse driver (for a terminal without mouse)\n"
+         "  --color=auto|always|never      colours (auto: unless NO_COLOR is set); never:\n"
+         "                                 the terminal's colours with bold, underline and\n"
+         "                                 reverse\n"
+         "  --list-ports                   list the serial devices, whether each is free, who\n"
+         "                                 holds it and whether you may open it, and exit\n"
          "  -h, --help                     print this help and exit\n"
          "  -V, --version                  print the version and exit\n"
-         "The environment variables VEK_COM1 ... VEK_COM4, VEK_LPT1 ... VEK_LPT3 and\n"
-         "VEK_DRIVE_X give the same settings; options win.\n";
+         "The environment variables VEK_COM1 ... VEK_COM4, VEK_LPT1 ... VEK_LPT3,\n"
+         "VEK_DRIVE_X and VEK_LOG give the same settings; options win.\n"
+         "Every argument that starts with - is an option; name a file that starts with -\n"
+         "as ./-x (or after --).\n";
 }
 
 }  // namespace host

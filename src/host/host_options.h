@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "host/run_log.h"
+
 namespace host {
 
 struct ComSetting {
@@ -37,6 +39,11 @@ struct DriveSetting {
   bool operator==(const DriveSetting&) const = default;
 };
 
+// --color: auto shows colours unless NO_COLOR is set (and not empty); always shows them
+// whatever NO_COLOR says; never draws with the terminal's own colours and bold, underline and
+// reverse. A terminal without colours gets the latter in any case.
+enum class ColorMode { Auto, Always, Never };
+
 struct HostOptions {
   // COM1 and COM2 reach a simulated board each; COM3 and COM4 do not exist.
   std::array<ComSetting, 4> com{ComSetting{.kind = ComSetting::Kind::Board},
@@ -48,8 +55,12 @@ struct HostOptions {
   std::vector<DriveSetting> drives;       // for the DOS layer, in the order given
   std::vector<std::string> boardOptions;  // every `--board-…` argument, whole
   bool mouse = true;  // --no-mouse: no mouse driver, for a terminal that reports none
+  ColorMode color = ColorMode::Auto;
+  std::string log;                  // --log FILE, VEK_LOG: the run log, none when empty
+  LogTime logTime = LogTime::Wall;  // --log-time
   bool help = false;
   bool version = false;
+  bool listPorts = false;  // --list-ports
   std::vector<std::string> programArgs;  // what follows the host options
 };
 
@@ -61,12 +72,11 @@ struct HostOptionsResult {
 };
 
 // `args` without the program name. Host options end at the first argument that does not
-// start with "--" (other than -h and -V, the short --help and --version), or after a lone
-// "--". Options given on the command line win over the
-// environment.
+// start with "-", or after a lone "--"; an argument before that which is no host option is an
+// error. Options given on the command line win over the environment.
 HostOptionsResult ParseHostOptions(const std::vector<std::string>& args,
                                    const Environment& environment);
-// The same from main's arguments and environ.
+// The same from main's arguments and environ (the VEK_ variables and NO_COLOR).
 HostOptionsResult ParseHostOptions(int argc, char** argv, char** envp);
 
 // One setting's text: `board`, `none`, `rfc2217://host:port` or a device path; the last two
@@ -74,6 +84,9 @@ HostOptionsResult ParseHostOptions(int argc, char** argv, char** envp);
 bool ParseComSetting(const std::string& text, ComSetting& setting, std::string& error);
 // `none`, `|command` or a file.
 bool ParseLptSetting(const std::string& text, LptSetting& setting, std::string& error);
+
+// Whether the screen shows colours, from --color and NO_COLOR.
+bool ShowsColors(const HostOptions& options);
 
 // The lines `--help` prints.
 std::string HostOptionsHelp();

@@ -1,5 +1,7 @@
 #include "host/modem_line_filter.h"
 
+#include "host/notice_texts.h"
+
 #include <cctype>
 
 namespace host {
@@ -76,11 +78,7 @@ void ModemLineFilter::Watch() {
 void ModemLineFilter::ShowCtsOff() {
   ctsShown_ = true;
   if (!options_.notice) return;
-  std::string option = options_.portName;
-  for (char& c : option)
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  options_.notice(options_.portName + ": CTS off: board busy or no handshake lines? Try --" +
-                  option + "=...,no-modem-lines");
+  options_.notice(CtsOffText(options_.language, options_.portName));
 }
 
 }  // namespace host

@@ -18,6 +18,7 @@ struct ModemLineOptions {
   std::string portName = "COM1";
   bool inputsActive = false;
   NoticeFn notice;
+  std::string language = "en";  // of the notices
 };
 
 class ModemLineFilter final : public pc::SerialLink, private pc::SerialPort {

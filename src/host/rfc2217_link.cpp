@@ -1,5 +1,7 @@
 #include "host/rfc2217_link.h"
 
+#include "host/notice_texts.h"
+
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -360,15 +362,13 @@ void Rfc2217Link::Hangup(Loss why) {
   toSend_.Clear();
   outgoing_.clear();
   ReportInputs({});
-  const std::string port = options_.portName + ": ";
   if (why == Loss::kClosed && TakenOverNow()) {
     takenOver_ = true;
-    return Notice(port + "the port was taken over by another connection; " + options_.takeBack);
+    return Notice(TakenOverText(options_.language, options_.portName, options_.takeBack));
   }
-  Notice(port + Url() +
-         (why == Loss::kNotReading ? " does not read what is sent: connection dropped"
-                                   : " connection lost") +
-         ", connecting again");
+  Notice(why == Loss::kNotReading
+             ? NotReadingText(options_.language, options_.portName, Url())
+             : ConnectionLostText(options_.language, options_.portName, Url()));
   ScheduleReconnect();
 }
 
@@ -395,7 +395,7 @@ void Rfc2217Link::TakeBack() {
   takenOver_ = false;
   shortLosses_ = 0;
   takeOverAfter_ = 3;
-  Notice(options_.portName + ": " + Url() + " connecting again");
+  Notice(ConnectingAgainText(options_.language, options_.portName, Url()));
   StartReconnect();
 }
 
@@ -426,7 +426,7 @@ void Rfc2217Link::FinishConnect() {
   }
   Attach(fd_);
   Flush();
-  Notice(options_.portName + ": " + Url() + " connected again");
+  Notice(ConnectedAgainText(options_.language, options_.portName, Url()));
 }
 
 void Rfc2217Link::ReportInputs(const pc::ModemInputs& inputs) {

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "host/notice_texts.h"
 #include "host/rfc2217_protocol.h"
 #include "host/serial_device_link.h"
 #include "host/serial_link_queues.h"
@@ -27,10 +28,11 @@ struct Rfc2217Options {
   uint16_t port = 0;
   std::string portName = "COM1";  // for notices
   NoticeFn notice;
-  // What the notice of a port taken over by another client says brings it back.
-  std::string takeBack = "using the port takes it back";
+  // What brings the port back when another client has taken it over, for that notice.
+  TakeBack takeBack = TakeBack::kUsingThePort;
   // Bytes that may wait for a server that does not read; past this the connection is dropped.
   size_t transmitLimit = 1024 * 1024;
+  std::string language = "en";  // of the notices
 };
 
 class Rfc2217Link final : public pc::SerialLink, public pc::Pollable {

@@ -1,5 +1,7 @@
 #include "host/row_fit.h"
 
+#include "host/notice_texts.h"
+
 #include <algorithm>
 
 namespace host {
@@ -55,10 +57,9 @@ void LeaveOutRow(const Frame& frame, int hidden, Frame& fitted) {
   if (frame.cursorRow > hidden) --fitted.cursorRow;
 }
 
-std::string HiddenRowTitle(int hidden, int screenRows, int screenColumns) {
-  return "row " + std::to_string(hidden + 1) + " of " + std::to_string(screenRows) +
-         " hidden: enlarge the terminal to " + std::to_string(screenColumns) + "x" +
-         std::to_string(screenRows) + " to see all";
+std::string HiddenRowTitle(const std::string& language, int hidden, int screenRows,
+                           int screenColumns) {
+  return HiddenRowText(language, hidden, screenRows, screenColumns);
 }
 
 std::string EnlargeRequest(const std::string& language, int termLines, int termCols, int screenRows,

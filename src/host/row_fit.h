@@ -23,8 +23,9 @@ int ChooseHiddenRow(const Frame& frame, int previous);
 // `frame` without row `hidden`: the rows below it move up one, and so does the cursor.
 void LeaveOutRow(const Frame& frame, int hidden, Frame& fitted);
 
-// The terminal title while a row is hidden ("row 1 of 25 hidden ...").
-std::string HiddenRowTitle(int hidden, int screenRows, int screenColumns);
+// The terminal title while a row is hidden ("row 1 of 25 hidden ..."), in German for "de".
+std::string HiddenRowTitle(const std::string& language, int hidden, int screenRows,
+                           int screenColumns);
 
 // The request shown instead of the screen on a terminal too small for it, in German for "de".
 std::string EnlargeRequest(const std::string& language, int termLines, int termCols, int screenRows,

@@ -1,5 +1,7 @@
 #include "host/serial_device_link.h"
 
+#include "host/notice_texts.h"
+
 #include <termios.h>
 #include <unistd.h>
 
@@ -218,7 +220,7 @@ void SerialDeviceLink::Hangup() {
   machine_.scheduler().Cancel(pollEvent_);
   pollEvent_ = pc::kNoEvent;
   ReportInputs({});
-  Notice(options_.portName + ": " + options_.path + " disconnected, waiting for it to return");
+  Notice(DeviceGoneText(options_.language, options_.portName, options_.path));
   reopenEvent_ =
       machine_.scheduler().Schedule(machine_.Now() + kReopenPeriod, [this] { TryReopen(); });
 }
@@ -229,13 +231,13 @@ void SerialDeviceLink::TryReopen() {
   if (opened.fd < 0) {
     // Back, but another program took it first: say who, as at start.
     if (opened.error == DeviceOpenError::Busy)
-      Notice(options_.portName + ": " + opened.message + ", waiting for it to be free");
+      Notice(DeviceBusyText(options_.language, options_.portName, opened.message));
     reopenEvent_ =
         machine_.scheduler().Schedule(machine_.Now() + kReopenPeriod, [this] { TryReopen(); });
     return;
   }
   Attach(opened.fd);
-  Notice(options_.portName + ": " + options_.path + " connected again");
+  Notice(ConnectedAgainText(options_.language, options_.portName, options_.path));
 }
 
 void SerialDeviceLink::Notice(const std::string& text) {

@@ -23,6 +23,7 @@ struct SerialDeviceOptions {
   std::string path;
   std::string portName = "COM1";  // for notices
   NoticeFn notice;                // the terminal's notice row; may be empty
+  std::string language = "en";    // of the notices
 };
 
 class SerialDeviceLink final : public pc::SerialLink, public pc::Pollable {

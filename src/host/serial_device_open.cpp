@@ -51,9 +51,7 @@ std::string DescribeOpener(dev_t device) {
 }
 
 DeviceOpenResult BusyFailure(const std::string& path) {
-  std::string holder = DescribeLockHolder(path);
-  struct stat device {};
-  if (holder.empty() && stat(path.c_str(), &device) == 0) holder = DescribeOpener(device.st_rdev);
+  const std::string holder = DescribeDeviceHolder(path);
   return Failure(DeviceOpenError::Busy,
                  path + ": in use by " + (holder.empty() ? "another program" : holder));
 }
@@ -106,6 +104,13 @@ std::string DescribeLockHolder(const std::string& path) {
     return "process " + pid + (name.empty() ? "" : " (" + name + ")");
   }
   return {};
+}
+
+std::string DescribeDeviceHolder(const std::string& path) {
+  std::string holder = DescribeLockHolder(path);
+  struct stat device {};
+  if (holder.empty() && stat(path.c_str(), &device) == 0) holder = DescribeOpener(device.st_rdev);
+  return holder;
 }
 
 DeviceOpenResult OpenSerialDevice(const std::string& path) {

@@ -27,5 +27,7 @@ std::string PermissionHint(const std::string& path);
 // Who holds the device's lock, from /proc/locks and /proc/PID/comm ("process 1234 (minicom)"),
 // or an empty string when no lock is found.
 std::string DescribeLockHolder(const std::string& path);
+// The lock's holder, else the first other process that has the device open; empty when none.
+std::string DescribeDeviceHolder(const std::string& path);
 
 }  // namespace host

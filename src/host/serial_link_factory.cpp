@@ -12,15 +12,17 @@ std::unique_ptr<pc::SerialLink> OpenHostLine(const ComSetting& setting,
                                              const ComLinkContext& context, const std::string& name,
                                              std::string& error) {
   auto filter = std::make_unique<ModemLineFilter>(
-      context.machine, ModemLineOptions{name, setting.noModemLines, context.notice});
+      context.machine,
+      ModemLineOptions{name, setting.noModemLines, context.notice, context.language});
   std::unique_ptr<pc::SerialLink> line;
   if (setting.kind == ComSetting::Kind::Device) {
-    line =
-        SerialDeviceLink::Open(context.machine, {setting.path, name, filter->LineNotice()}, error);
+    line = SerialDeviceLink::Open(
+        context.machine, {setting.path, name, filter->LineNotice(), context.language}, error);
   } else {
-    line = Rfc2217Link::Open(
-        context.machine, {setting.host, setting.port, name, filter->LineNotice(), context.takeBack},
-        error);
+    line = Rfc2217Link::Open(context.machine,
+                             {setting.host, setting.port, name, filter->LineNotice(),
+                              context.takeBack, Rfc2217Options{}.transmitLimit, context.language},
+                             error);
   }
   if (!line) return nullptr;
   filter->SetLine(std::move(line));

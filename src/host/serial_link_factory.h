@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/host_options.h"
+#include "host/notice_texts.h"
 #include "host/serial_device_link.h"
 #include "pc/machine.h"
 #include "pc/serial_link.h"
@@ -21,7 +22,8 @@ struct ComLinkContext {
   int com = 1;      // 1..4
   NoticeFn notice;  // the terminal's notice row
   BoardLinkFactory makeBoard;
-  std::string takeBack = "using the port takes it back";  // see Rfc2217Options
+  TakeBack takeBack = TakeBack::kUsingThePort;  // see Rfc2217Options
+  std::string language = "en";                  // of the notices
 };
 
 struct ComLinkResult {

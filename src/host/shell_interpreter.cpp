@@ -16,7 +16,7 @@ namespace {
 // follows the command on a line of its own, so an empty line, a line ending in "&" or ";" and a
 // trailing comment stay what the user typed.
 constexpr const char* kKeepMessage =
-    "\nstatus=$?; if [ $status -ge 126 ] && [ -t 0 ]; then "
+    "\nstatus=$?; if { [ $status -eq 126 ] || [ $status -eq 127 ]; } && [ -t 0 ]; then "
     "printf '\\n[Enter] '; read -r _; fi; exit $status";
 
 bool IsEditCommand(const std::string& line, size_t& argsAt) {

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <clocale>
 #include <cstring>
+#include <vector>
 
 #ifndef NCURSES_WIDECHAR
 #define NCURSES_WIDECHAR 1
@@ -72,7 +73,17 @@ Terminal::Terminal(pc::Machine& machine, const TerminalOptions& options, int fd,
       pacer_(machine.scheduler(), [this] { DrawNow(); }),
       input_(machine, fd),
       resize_([this] { FollowSize(); }),
-      jobs_([this] { StopForShell(); }, [this] { RedrawAll(); }) {}
+      jobs_([this] { StopForShell(); }, [this] { RedrawAll(); }) {
+  // A key typed after a command ends the program's wait for it: its screen comes back. The
+  // start's hint has been seen once the user types.
+  input_.SetKeyWatch([this] {
+    if (held_) {
+      Resume();
+      DrawNow();
+    }
+    if (!options_.startNotice.empty() && notice_ == options_.startNotice) SetNotice("");
+  });
+}
 
 std::unique_ptr<Terminal> Terminal::Open(pc::Machine& machine, const TerminalOptions& options,
                                          std::string& error) {
@@ -156,12 +167,24 @@ bool Terminal::Start(std::string& error) {
   lastView_ = machine_.View();
   // One request at start to grow to the screen's size; the terminal may refuse.
   WriteRaw(GrowRequest(type, LINES, COLS, lastView_.rows, lastView_.columns));
+  if (!options_.startNotice.empty()) ShowHint(options_.startNotice);
   DrawNow();
   return true;
 }
 
+// A hint goes after its time unless another notice took the row meanwhile.
+void Terminal::ShowHint(const std::string& text) {
+  SetNotice(text);
+  machine_.scheduler().Cancel(hintEnd_);
+  hintEnd_ =
+      machine_.scheduler().Schedule(machine_.Now() + TerminalOptions::kHintTime, [this, text] {
+        hintEnd_ = pc::kNoEvent;
+        if (notice_ == text) SetNotice("");
+      });
+}
+
 void Terminal::SetUpColors() {
-  colors_ = has_colors() && start_color() == OK;
+  colors_ = options_.colors && has_colors() && start_color() == OK;
   if (!colors_) return;
   palette_ = ChoosePalette(COLORS, COLOR_PAIRS);
   for (int pair = 1; pair < PairCount(palette_); ++pair) {
@@ -216,6 +239,9 @@ Terminal::~Terminal() {
 }
 
 void Terminal::Close() {
+  machine_.scheduler().Cancel(hintEnd_);
+  hintEnd_ = pc::kNoEvent;
+  if (held_) Resume();
   if (open_) {
     open_ = false;
     guard_.SetScreenActive(false);
@@ -283,6 +309,15 @@ void Terminal::Tone(unsigned hertz) {
   toneHz_ = hertz;
 }
 
+void Terminal::Notice(std::string_view cp437Text) {
+  std::string text;
+  for (const char c : cp437Text) {
+    const uint8_t ch = static_cast<uint8_t>(c);
+    text.append(glyphs_.bytes[ch].data(), glyphs_.length[ch]);
+  }
+  ShowHint(text);
+}
+
 void Terminal::SetNotice(std::string_view text) {
   if (text == notice_) return;
   notice_ = text;
@@ -303,24 +338,78 @@ void Terminal::FollowSize() {
 
 int Terminal::RunOnRealTerminal(const std::function<int()>& child) {
   if (!open_) return child();
-  WriteRaw(kMouseOff);
-  WriteRaw(writer_->Release());
-  guard_.SetScreenActive(false);
-  def_prog_mode();
-  endwin();
+  if (held_) {
+    // Still on the normal screen from the last command: its text is there already.
+    tcsetattr(fd_, TCSADRAIN, &shellModes_);
+  } else {
+    WriteRaw(kMouseOff);
+    WriteRaw(writer_->Release());
+    guard_.SetScreenActive(false);
+    def_prog_mode();
+    endwin();
+    // What the program showed stays above the command's output, as on DOS's one screen.
+    WriteRaw(ScreenText(machine_.View(), glyphs_));
+  }
   const int status = child();
+  Hold();
+  return status;
+}
+
+// Keys are read one by one without echo while the normal screen is up; output keeps its line
+// ends.
+void Terminal::Hold() {
+  termios modes = shellModes_;
+  modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+  modes.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL);
+  modes.c_cc[VMIN] = 1;
+  modes.c_cc[VTIME] = 0;
+  tcsetattr(fd_, TCSADRAIN, &modes);
+  const pc::VideoView view = machine_.View();
+  const size_t bytes = 2 * static_cast<size_t>(std::clamp(view.columns, 0, kMaxColumns)) *
+                       static_cast<size_t>(std::clamp(view.rows, 0, kMaxRows));
+  std::memcpy(heldCells_.data(), view.cells, bytes);
+  held_ = true;
+}
+
+// The rows the program changed since the command follow its output as lines of text; a
+// larger change is the program's own screen coming back.
+void Terminal::FollowHeld() {
+  const pc::VideoView view = machine_.View();
+  const int columns = std::clamp(view.columns, 0, kMaxColumns);
+  const int rows = std::clamp(view.rows, 0, kMaxRows);
+  const size_t rowBytes = 2 * static_cast<size_t>(columns);
+  std::vector<int> changed;
+  for (int row = 0; row < rows; ++row) {
+    if (std::memcmp(view.cells + row * rowBytes, heldCells_.data() + row * rowBytes, rowBytes))
+      changed.push_back(row);
+  }
+  if (static_cast<int>(changed.size()) > kHeldRows) {
+    Resume();
+    return;
+  }
+  std::array<char, 4 * kMaxColumns> text{};
+  for (int row : changed) {
+    const size_t length = FormatTextRow(view.cells + row * rowBytes, columns, glyphs_, text.data());
+    if (length > 0) WriteRaw("\r\n" + std::string(text.data(), length));
+    std::memcpy(heldCells_.data() + row * rowBytes, view.cells + row * rowBytes, rowBytes);
+  }
+}
+
+// Back to the program's screen; the next draw shows all of it.
+void Terminal::Resume() {
+  held_ = false;
   reset_prog_mode();
   guard_.SetScreenActive(true);
   clearok(curscr, TRUE);
   refresh();  // back to the program's screen modes
   FollowSize();
   mouseReporting_ = false;
-  DrawNow();
-  return status;
 }
 
 void Terminal::StopForShell() {
   if (!open_) return jobs_.StopNow();
+  // Stopped while a command's output is up: the program's screen is what comes back.
+  if (held_) Resume();
   WriteRaw(kMouseOff);
   mouseReporting_ = false;
   if (titlePushed_) WriteRaw(kPopTitle);
@@ -363,7 +452,13 @@ void Terminal::DrawNow() {
   const size_t bytes = 2 * static_cast<size_t>(std::clamp(lastView_.columns, 0, kMaxColumns)) *
                        static_cast<size_t>(std::clamp(lastView_.rows, 0, kMaxRows));
   std::memcpy(drawnCells_.data(), lastView_.cells, bytes);
+  if (held_) FollowHeld();
+  if (held_) {
+    pacer_.Drawn(machine_.Now());
+    return;
+  }
   CaptureFrame(lastView_, next_);
+  if (!colors_) writer_->SetStyles(NoColorStyles(next_));
   Draw();
   FollowMouseUse(lastView_.mouseWanted);
   pacer_.Drawn(machine_.Now());
@@ -406,7 +501,8 @@ void Terminal::Draw() {
 void Terminal::ShowTitle() {
   std::string title = LINES <= next_.rows ? notice_ : std::string();
   if (hiddenRow_ != kNoHiddenRow) {
-    const std::string note = HiddenRowTitle(hiddenRow_, next_.rows, next_.columns);
+    const std::string note =
+        HiddenRowTitle(options_.language, hiddenRow_, next_.rows, next_.columns);
     title = title.empty() ? note : title + " - " + note;
   }
   if (title == titleShown_) return;

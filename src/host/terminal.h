@@ -37,6 +37,13 @@ struct TerminalOptions {
   bool handleSignals = true;
   // The language of the terminal's own request to enlarge it: "de" German, else English.
   std::string language = "en";
+  // Colours where the terminal has them; without, bold, underline and reverse tell apart what
+  // the colours did.
+  bool colors = true;
+  // A hint shown after the start until the first key or its time, or nothing.
+  std::string startNotice;
+  // How long a hint (the start's, a program's) stays in the notice row.
+  static constexpr pc::Nanos kHintTime = 20 * pc::kSecond;
 };
 
 class Terminal final : public pc::Screen {
@@ -52,13 +59,20 @@ class Terminal final : public pc::Screen {
   void Show(const pc::VideoView& view) override;
   void Bell() override;
   void Tone(unsigned hertz) override;
+  void Notice(std::string_view cp437Text) override;
 
   // The host's one-line notice under the PC screen ("" removes it); the terminal's title when
   // there is no row to spare.
   void SetNotice(std::string_view text);
-  // Leaves the screen (normal screen, cooked mode, mouse off), runs `child` on the real
-  // terminal, takes the terminal back and redraws everything. Returns what `child` returned.
+  // Leaves the screen (normal screen, cooked mode, mouse off) with the text the program showed
+  // printed there, runs `child` on the real terminal and returns what it returned. The normal
+  // screen stays up after it, as DOS's one screen kept the command's output, while the
+  // program only adds a line or two (a "press a key" below the output), which follow it
+  // there; the program's screen comes back at the next key typed, when the program repaints
+  // more, or at the end.
   int RunOnRealTerminal(const std::function<int()>& child);
+  // Rows a program may change after a command and still be shown on the normal screen.
+  static constexpr int kHeldRows = 3;
   // Gives the terminal back and prints the virtual screen's text on the normal screen. The
   // destructor does it too.
   void Close();
@@ -81,6 +95,10 @@ class Terminal final : public pc::Screen {
   bool SameAsDrawn(const pc::VideoView& view) const;
   void FollowMouseUse(bool wanted);
   void ShowTitle();
+  void ShowHint(const std::string& text);
+  void Hold();
+  void FollowHeld();
+  void Resume();
   void Draw();
   TerminalCaps ReadCaps() const;
 
@@ -93,6 +111,8 @@ class Terminal final : public pc::Screen {
   screen* screen_ = nullptr;
   termios shellModes_{};
   bool open_ = false;
+  bool held_ = false;  // a command ran: the normal screen is up, the program's lines follow
+  std::array<uint8_t, 2 * kMaxColumns * kMaxRows> heldCells_{};  // what was shown there
 
   Palette palette_ = Palette::EightBold;
   bool colors_ = false;
@@ -112,6 +132,7 @@ class Terminal final : public pc::Screen {
   std::string titleShown_;
   bool titlePushed_ = false;  // the terminal keeps the title it had, to be put back
   unsigned toneHz_ = 0;
+  pc::EventId hintEnd_ = pc::kNoEvent;
   BellLimiter bells_;
 
   FramePacer pacer_;

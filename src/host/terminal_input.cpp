@@ -52,7 +52,8 @@ void TerminalInput::TakeDecoded() {
       machine_.mouse().Report(event.col, event.row, event.buttons);
       machine_.NoteInput();
     } else {
-      waiting_.push_back(event.keyWord);
+      if (keyWatch_) keyWatch_();
+      prefix_.Take(event.keyWord, waiting_);
     }
   }
   Pump();

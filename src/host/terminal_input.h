@@ -7,8 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 
 #include "host/key_decoder.h"
+#include "host/prefix_keys.h"
 #include "pc/machine.h"
 #include "pc/pollable.h"
 
@@ -26,6 +28,8 @@ class TerminalInput final : public pc::InputSource {
   void OnPollReady(short revents) override;
   void BeforeWait() override { Pump(); }
 
+  // Called for every key typed, before the program gets it.
+  void SetKeyWatch(std::function<void()> watch) { keyWatch_ = std::move(watch); }
   // Bytes that came from the terminal now (OnPollReady reads them from the descriptor).
   void Feed(const uint8_t* bytes, size_t count);
   size_t Waiting() const { return waiting_.size(); }
@@ -40,7 +44,9 @@ class TerminalInput final : public pc::InputSource {
   pc::Machine& machine_;
   int fd_;
   bool closed_ = false;
+  std::function<void()> keyWatch_;
   KeyDecoder decoder_;
+  PrefixKeys prefix_;
   std::deque<uint16_t> waiting_;
   pc::EventId expiry_ = pc::kNoEvent;
   pc::EventId wake_ = pc::kNoEvent;

@@ -309,6 +309,10 @@ void Machine::Bell() {
   if (screen_) screen_->Bell();
 }
 
+void Machine::Notice(std::string_view cp437Text) {
+  if (screen_) screen_->Notice(cp437Text);
+}
+
 void Machine::SetScreen(Screen* screen) {
   screen_ = screen;
 }

@@ -115,6 +115,8 @@ class Machine {
   Dos& dos() { return dos_; }
   // The terminal bell (BIOS BEL).
   void Bell();
+  // A program's hint for the host's notice row, in code page 437.
+  void Notice(std::string_view cp437Text);
 
   // --- Host side ----------------------------------------------------------------------------
   void SetScreen(Screen* screen);

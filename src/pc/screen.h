@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace pc {
 
@@ -31,6 +32,9 @@ class Screen {
   virtual void Bell() = 0;
   // The speaker: a tone of `hertz`, or silence for 0.
   virtual void Tone(unsigned hertz) = 0;
+  // A hint beside the PC's screen, in code page 437 (the host's notice row); a host without
+  // one drops it.
+  virtual void Notice(std::string_view cp437Text) { (void)cp437Text; }
 };
 
 }  // namespace pc

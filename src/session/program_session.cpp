@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +10,9 @@
 #include "board/board_options.h"
 #include "board/in_process_link.h"
 #include "host/locale_language.h"
+#include "host/logged_link.h"
+#include "host/port_list.h"
+#include "host/prefix_keys.h"
 #include "host/printer_target.h"
 #include "host/serial_link_factory.h"
 #include "pc/bios_printer.h"
@@ -43,6 +47,38 @@ std::string LptSettingText(const host::LptSetting& setting) {
   }
 }
 
+// What the command line says that the program cannot run with: a bad board option, a drive
+// without its directory, more arguments than the program takes. Empty when all is well.
+std::string UsageProblem(const ProgramInfo& info, const host::HostOptions& options,
+                         board::BoardOptions& boardOptions) {
+  for (const std::string& arg : options.boardOptions) {
+    std::string error = board::ParseBoardOption(arg, boardOptions);
+    if (!error.empty()) return error;
+  }
+  for (const host::DriveSetting& drive : options.drives) {
+    std::error_code failure;
+    if (!std::filesystem::is_directory(drive.directory, failure))
+      return std::string("--drive ") + drive.letter + "=" + drive.directory +
+             ": no such directory: " + drive.directory;
+  }
+  if (info.maxArgs >= 0 && static_cast<int>(options.programArgs.size()) > info.maxArgs)
+    return "unexpected argument \"" + options.programArgs[static_cast<size_t>(info.maxArgs)] + "\"";
+  return {};
+}
+
+int UsageError(const ProgramInfo& info, const std::string& error) {
+  std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", info.name, error.c_str(), info.name);
+  return 2;
+}
+
+// "./NAME" is NAME in the start directory, where the program looks for its files; that is how a
+// file whose name starts with a dash is named.
+std::string ProgramArgument(const std::string& arg) {
+  if (arg.starts_with("./") && arg.size() > 2 && arg.find('/', 2) == std::string::npos)
+    return arg.substr(2);
+  return arg;
+}
+
 void PrintHelp(const ProgramInfo& info) {
   std::printf("Usage: %s [host options] %s\n\n%s%s\nSimulated board:\n%s", info.name, info.usage,
               info.notes, host::HostOptionsHelp().c_str(), board::BoardOptionsHelp().c_str());
@@ -55,12 +91,19 @@ std::unique_ptr<ProgramSession> ProgramSession::Create(const ProgramInfo& info, 
   exitStatus = -1;
   const host::HostOptionsResult parsed = host::ParseHostOptions(argc, argv, envp);
   if (!parsed.error.empty()) {
-    std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", info.name, parsed.error.c_str(), info.name);
-    exitStatus = 2;
+    exitStatus = UsageError(info, parsed.error);
     return nullptr;
   }
   if (parsed.options.help) {
     PrintHelp(info);
+    exitStatus = 0;
+    return nullptr;
+  }
+  if (parsed.options.listPorts) {
+    std::vector<std::string> named;
+    for (const host::ComSetting& com : parsed.options.com)
+      if (com.kind == host::ComSetting::Kind::Device) named.push_back(com.path);
+    std::fputs(host::FormatPortList(host::ListSerialPorts({}, named)).c_str(), stdout);
     exitStatus = 0;
     return nullptr;
   }
@@ -69,19 +112,27 @@ std::unique_ptr<ProgramSession> ProgramSession::Create(const ProgramInfo& info, 
     exitStatus = 0;
     return nullptr;
   }
+  board::BoardOptions boardOptions;
+  if (const std::string problem = UsageProblem(info, parsed.options, boardOptions);
+      !problem.empty()) {
+    exitStatus = UsageError(info, problem);
+    return nullptr;
+  }
   std::unique_ptr<ProgramSession> session(new ProgramSession);
   session->language_ = info.language
                            ? info.language
                            : host::LocaleLanguage([](const char* n) { return std::getenv(n); });
   std::string error;
-  if (!session->Wire(parsed.options, argv[0], info, error)) {
+  if (!session->Wire(parsed.options, boardOptions, info, argv[0], error)) {
     std::fprintf(stderr, "%s: %s\n", info.name, error.c_str());
     exitStatus = 1;
     return nullptr;
   }
+  session->functionKeys_ = info.functionKeys;
+  session->colors_ = host::ShowsColors(parsed.options);
   session->programArgs_.push_back(info.name);
   for (const std::string& arg : parsed.options.programArgs)
-    session->programArgs_.push_back(arg);
+    session->programArgs_.push_back(ProgramArgument(arg));
   return session;
 }
 
@@ -95,30 +146,35 @@ std::vector<std::string> ProgramSession::DataLayers(const std::string& data) con
   return layers;
 }
 
-bool ProgramSession::Wire(const host::HostOptions& options, const char* argv0,
-                          const ProgramInfo& info, std::string& error) {
-  board::BoardOptions boardOptions;
-  for (const std::string& arg : options.boardOptions) {
-    error = board::ParseBoardOption(arg, boardOptions);
-    if (!error.empty()) return false;
-  }
+bool ProgramSession::OpenRunLog(const host::HostOptions& options, const char* program,
+                                std::string& error) {
+  if (options.log.empty()) return true;
+  pc::Machine& m = *machine_;
+  host::RunLog::Clocks clocks{
+      [&m] { return m.clock().HostNow(); },
+      [] {
+        return static_cast<pc::Nanos>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                          std::chrono::system_clock::now().time_since_epoch())
+                                          .count());
+      }};
+  runLog_ = host::RunLog::Open(options.log, options.logTime, std::move(clocks), program, error);
+  return runLog_ != nullptr;
+}
+
+bool ProgramSession::Wire(const host::HostOptions& options, const board::BoardOptions& boardOptions,
+                          const ProgramInfo& info, const char* argv0, std::string& error) {
   machine_ = std::make_unique<pc::Machine>(std::make_unique<pc::RealClock>());
   pc::Machine& m = *machine_;
   m.mouse().SetInstalled(options.mouse);
 
-  for (const host::DriveSetting& drive : options.drives) {
-    std::error_code failure;
-    if (!std::filesystem::is_directory(drive.directory, failure)) {
-      error = std::string("--drive ") + drive.letter + "=" + drive.directory +
-              ": no such directory: " + drive.directory;
-      return false;
-    }
+  for (const host::DriveSetting& drive : options.drives)
     drives_.Map(drive.letter - 'A', drive.directory);
-  }
   drives_.StartIn(WorkingDirectory());
   if (info.installedData)
     drives_.SetOverlayLayers(
         DataLayers(pc::FindDataOverlay(ExecutablePath(argv0), VEK_DATA_FROM_BIN)));
+
+  if (!OpenRunLog(options, info.name, error)) return false;
 
   pc::PrinterTargets targets{};
   for (int i = 0; i < 3; ++i) {
@@ -133,7 +189,8 @@ bool ProgramSession::Wire(const host::HostOptions& options, const char* argv0,
   pc::InstallBiosSerial(m);
 
   for (int com = 1; com <= 4; ++com) {
-    host::ComLinkContext context{m, com,
+    host::ComLinkContext context{m,
+                                 com,
                                  [this](std::string text) {
                                    if (terminal_) terminal_->SetNotice(text);
                                  },
@@ -141,13 +198,17 @@ bool ProgramSession::Wire(const host::HostOptions& options, const char* argv0,
                                    return std::make_unique<board::InProcessLink>(
                                        m.clock(), m.scheduler(), boardOptions);
                                  },
-                                 info.takeBack};
+                                 info.takeBack,
+                                 language_};
     host::ComLinkResult result = host::OpenComLink(options.com[com - 1], context);
     if (!result.error.empty()) {
       error = result.error;
       return false;
     }
     if (!result.link) continue;
+    if (runLog_)
+      result.link = std::make_unique<host::LoggedLink>(std::move(result.link), *runLog_,
+                                                       "COM" + std::to_string(com));
     auto uart = std::make_unique<pc::Uart16550>(pc::ComPortWiring(m, com));
     uart->AttachLink(result.link.get());
     links_.push_back(std::move(result.link));
@@ -183,6 +244,8 @@ int ProgramSession::Run(const std::function<int(pc::Machine&, int, const char* c
   std::string error;
   host::TerminalOptions terminalOptions;
   terminalOptions.language = language_;
+  terminalOptions.colors = colors_;
+  if (functionKeys_) terminalOptions.startNotice = host::PrefixKeysHint(language_);
   terminal_ = host::Terminal::Open(*machine_, terminalOptions, error);
   if (!terminal_) {
     std::fprintf(stderr, "%s: %s\n", programArgs_[0].c_str(), error.c_str());

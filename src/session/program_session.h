@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "board/board_options.h"
 #include "host/host_options.h"
+#include "host/notice_texts.h"
+#include "host/run_log.h"
 #include "host/shell_interpreter.h"
 #include "host/terminal.h"
 #include "pc/dos_drives.h"
@@ -32,9 +35,14 @@ struct ProgramInfo {
   // Whether the shipped data (language folders, default setup file) shows beneath the start
   // directory. Only vekmon reads it; xfer's file manager must list the real directory alone.
   bool installedData = true;
-  // The end of the notice when another client has taken over an RFC 2217 port: what brings
-  // it back in this program.
-  const char* takeBack = "the next transfer takes it back";
+  // How many arguments of its own the program takes, more are refused before it starts; -1:
+  // the program judges them itself.
+  int maxArgs = -1;
+  // The program reads function keys: the terminal hints at start how to reach F1 … F10 where
+  // the terminal emulator keeps them.
+  bool functionKeys = false;
+  // What brings back an RFC 2217 port that another client has taken over, for that notice.
+  host::TakeBack takeBack = host::TakeBack::kNextTransfer;
 };
 
 class ProgramSession {
@@ -54,14 +62,16 @@ class ProgramSession {
 
  private:
   ProgramSession() = default;
-  bool Wire(const host::HostOptions& options, const char* argv0, const ProgramInfo& info,
-            std::string& error);
+  bool Wire(const host::HostOptions& options, const board::BoardOptions& boardOptions,
+            const ProgramInfo& info, const char* argv0, std::string& error);
+  bool OpenRunLog(const host::HostOptions& options, const char* program, std::string& error);
   std::vector<std::string> DataLayers(const std::string& data) const;
   void FinishOutput();
 
   std::unique_ptr<pc::Machine> machine_;
   pc::DriveTable drives_;
   std::array<std::unique_ptr<pc::Printer>, 3> printers_;
+  std::unique_ptr<host::RunLog> runLog_;  // before the links, which write to it to the end
   std::vector<std::unique_ptr<pc::SerialLink>> links_;
   std::vector<std::unique_ptr<pc::Uart16550>> uarts_;
   std::unique_ptr<host::Terminal> terminal_;
@@ -69,6 +79,8 @@ class ProgramSession {
   std::unique_ptr<pc::DosFileSystem> files_;
   std::vector<std::string> programArgs_;
   std::string language_;  // "de" or "en", for the host's own texts
+  bool functionKeys_ = false;
+  bool colors_ = true;
 };
 
 }  // namespace session

@@ -6,6 +6,10 @@ namespace vekboard {
 
 namespace {
 
+bool NamesWhere(const std::string& name) {
+  return name == "--pty" || name == "--device" || name == "--rfc2217";
+}
+
 bool TakesValue(const std::string& name) {
   return name == "--device" || name == "--rfc2217" || name == "--dump" ||
          board::BoardOptionTakesValue(name, "--") || board::BoardOptionTakesValue(name);
@@ -38,8 +42,11 @@ std::string Own(const std::string& name, const std::string& value, Options& opti
 
 }  // namespace
 
-// "--name value" and "--name=value" are the same; board options take "--" or "--board-".
+// "--name value" and "--name=value" are the same; board options take "--" or "--board-". The
+// board runs in one place: a second --pty, --device or --rfc2217 is an error, not a change of
+// mind.
 std::string ParseOptions(const std::vector<std::string>& args, Options& options) {
+  std::string where;
   for (size_t i = 0; i < args.size(); ++i) {
     std::string name = args[i];
     std::string value;
@@ -50,6 +57,10 @@ std::string ParseOptions(const std::vector<std::string>& args, Options& options)
     } else if (TakesValue(name)) {
       if (i + 1 >= args.size()) return name + " needs a value";
       value = args[++i];
+    }
+    if (NamesWhere(name)) {
+      if (!where.empty()) return where + " and " + name + " exclude each other: give one";
+      where = name;
     }
     const bool hasValue = equals != std::string::npos || TakesValue(name);
     const std::string joined = hasValue ? name + "=" + value : name;

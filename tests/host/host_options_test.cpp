@@ -58,6 +58,11 @@ TEST(HostOptions, Errors) {
     std::string error;
   } cases[] = {
       {{"--colour=red"}, "--colour=red: unknown option"},
+      {{"-v"}, "-v: unknown option"},
+      {{"--log"}, "--log: expected --log FILE"},
+      {{"--log-time=often"}, "--log-time=often: expected --log-time=none, wall or relative"},
+      {{"-x.cfg"}, "-x.cfg: unknown option"},
+      {{"--com1=none", "-"}, "-: unknown option"},
       {{"--com5=board"}, "--com5=board: unknown option"},
       {{"--com1=rfc2217://host"}, "rfc2217://host: expected rfc2217://host:port"},
       {{"--com1=rfc2217://host:99999"}, "rfc2217://host:99999: expected rfc2217://host:port"},
@@ -103,7 +108,8 @@ TEST(HostOptions, ShortHelpAndVersion) {
       {{"-V"}, false, true, {}},
       {{"--com1=none", "-h", "my.cfg"}, true, false, {"my.cfg"}},
       {{"my.cfg", "-h"}, false, false, {"my.cfg", "-h"}},
-      {{"-v"}, false, false, {"-v"}},
+      {{"./-v"}, false, false, {"./-v"}},
+      {{"--", "-v"}, false, false, {"-v"}},
   };
   for (const auto& c : cases) {
     const HostOptionsResult result = ParseHostOptions(c.args, {});
@@ -134,6 +140,50 @@ TEST(HostOptions, EnvironmentFillsWhatOptionsLeaveAndOptionsWin) {
   EXPECT_EQ(o.com[3].kind, Kind::Board);
   EXPECT_EQ(o.lpt[1], (LptSetting{LptSetting::Kind::File, "out.prn"}));
   EXPECT_EQ(o.drives, (std::vector<DriveSetting>{{'E', "/cli/e"}, {'D', "/env/d"}}));
+}
+
+// NO_COLOR (when not empty) turns colours off unless --color says otherwise.
+TEST(HostOptions, ColorFollowsTheOptionThenNoColor) {
+  const struct {
+    std::vector<std::string> args;
+    Environment environment;
+    bool colors;
+  } cases[] = {
+      {{}, {}, true},
+      {{}, {{"NO_COLOR", "1"}}, false},
+      {{}, {{"NO_COLOR", ""}}, true},
+      {{"--color=never"}, {}, false},
+      {{"--color=always"}, {{"NO_COLOR", "1"}}, true},
+      {{"--color=auto"}, {{"NO_COLOR", "yes"}}, false},
+  };
+  for (const auto& c : cases) {
+    const HostOptionsResult result = ParseHostOptions(c.args, c.environment);
+    ASSERT_EQ(result.error, "");
+    EXPECT_EQ(ShowsColors(result.options), c.colors)
+        << (c.args.empty() ? "" : c.args[0]) << " " << c.environment.size();
+  }
+  EXPECT_EQ(ParseHostOptions({"--color=sometimes"}, {}).error,
+            "--color=sometimes: expected auto, always or never");
+}
+
+TEST(HostOptions, RunLogFromOptionOrEnvironment) {
+  const struct {
+    std::vector<std::string> args;
+    Environment environment;
+    std::string log;
+    LogTime time;
+  } cases[] = {
+      {{}, {}, "", LogTime::Wall},
+      {{"--log", "a.log"}, {{"VEK_LOG", "b.log"}}, "a.log", LogTime::Wall},
+      {{"--log=a.log", "--log-time=relative"}, {}, "a.log", LogTime::Relative},
+      {{"--log-time=none"}, {{"VEK_LOG", "b.log"}}, "b.log", LogTime::None},
+  };
+  for (const auto& c : cases) {
+    const HostOptionsResult result = ParseHostOptions(c.args, c.environment);
+    ASSERT_EQ(result.error, "");
+    EXPECT_EQ(result.options.log, c.log);
+    EXPECT_EQ(result.options.logTime, c.time) << c.log;
+  }
 }
 
 TEST(HostOptions, BadEnvironmentSettingNamesTheVariable) {

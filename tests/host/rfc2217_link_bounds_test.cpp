@@ -197,7 +197,7 @@ class TakeOverTest : public testing::Test {
     link = Rfc2217Link::Open(
         tm.machine(),
         {"127.0.0.1", ntohs(address.sin_port), "COM1",
-         [this](std::string text) { notices.push_back(text); }, "F6 takes it back"},
+         [this](std::string text) { notices.push_back(text); }, TakeBack::kRestartKey},
         error);
     ASSERT_TRUE(link) << error;
     link->Connect(&port);

@@ -135,8 +135,10 @@ TEST(RowFit, LeavingOutARowMovesTheRowsBelowAndTheCursorUp) {
 }
 
 TEST(RowFit, TitleRequestAndGrowRequest) {
-  EXPECT_EQ(HiddenRowTitle(0, 25, 80),
+  EXPECT_EQ(HiddenRowTitle("en", 0, 25, 80),
             "row 1 of 25 hidden: enlarge the terminal to 80x25 to see all");
+  EXPECT_EQ(HiddenRowTitle("de", 24, 25, 80),
+            "Zeile 25 von 25 ausgeblendet: das Terminal auf 80x25 vergrößern, um alles zu sehen");
   EXPECT_EQ(EnlargeRequest("en", 20, 70, 25, 80),
             "Please enlarge the terminal to 80x25 (it is 70x20)");
   EXPECT_EQ(EnlargeRequest("de", 20, 70, 25, 80),

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <cstdio>
 #include <fstream>
 #include <regex>
@@ -175,6 +178,11 @@ TEST_F(DemoFixture, ChildCommandRunsOnTheRealTerminalAndTheScreenComesBack) {
   ASSERT_TRUE(WaitForText("child on the real terminal")) << Dump();
   EXPECT_EQ(tmux_.Display("#{alternate_on} #{mouse_any_flag}"), "0 0");
   tmux_.SendKeys("Enter");  // the child's `read` ends on a cooked-mode line
+  // The child's output stays while the program waits for its next key.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(WaitForText("child on the real terminal")) << Dump();
+  EXPECT_EQ(tmux_.Display("#{alternate_on}"), "0");
+  tmux_.SendKeys("m");
   ASSERT_TRUE(WaitForText("keys:")) << Dump();
   EXPECT_EQ(Row(tmux_.Capture(), 0), "VEK terminal demo");
   EXPECT_EQ(tmux_.Display("#{alternate_on} #{mouse_any_flag}"), "1 1");

@@ -78,6 +78,15 @@ TEST(TerminalInput, SequenceSplitAcrossReadsIsOneKey) {
   EXPECT_EQ(f.ReadKeys(), std::vector<uint16_t>{pc::keys::kUp});
 }
 
+// The terminal's bytes for Ctrl+P 1, Ctrl+P 0 and Ctrl+P Ctrl+P, each read on its own.
+TEST(TerminalInput, PrefixKeysReachTheProgramAsFunctionKeys) {
+  InputFixture f;
+  for (const char* bytes : {"\x10", "1", "\x10", "0", "\x10", "\x10"})
+    f.Type(bytes);
+  EXPECT_EQ(f.ReadKeys(),
+            (std::vector<uint16_t>{pc::keys::F(1), pc::keys::F(10), pc::keys::Ctrl('p')}));
+}
+
 TEST(TerminalInput, MouseReportsReachTheDriver) {
   InputFixture f;
   f.Type("\x1b[<0;5;3M");  // left button down over column 5, row 3 (1-based)

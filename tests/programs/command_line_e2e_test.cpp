@@ -1,6 +1,8 @@
 // The built programs' command lines as a Linux user types them: -h and -V, the project's
 // version beside the DOS program's, a --drive that does not exist, and a terminal that cannot
 // show the screen.
+#include <fcntl.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -62,15 +64,63 @@ TEST(CommandLine, DriveWhoseDirectoryIsMissingIsRefusedByName) {
   const std::string missing = "/tmp/vek-no-such-dir-" + std::to_string(getpid());
   for (const std::string& how : {"--drive D=" + missing, "--drive=D=" + missing}) {
     const auto run = RunCommand(ShellQuote(Program("vekmon")) + " " + how + " </dev/null");
-    EXPECT_EQ(run.status, 1) << how;
-    EXPECT_EQ(run.output, "vekmon: --drive D=" + missing + ": no such directory: " + missing + "\n")
+    EXPECT_EQ(run.status, 2) << how;
+    EXPECT_EQ(run.output, "vekmon: --drive D=" + missing + ": no such directory: " + missing +
+                              "\nTry 'vekmon --help'.\n")
         << how;
   }
   const auto fromEnvironment =
       RunCommand("VEK_DRIVE_E=" + missing + " " + ShellQuote(Program("vekmon")) + " </dev/null");
-  EXPECT_EQ(fromEnvironment.status, 1);
+  EXPECT_EQ(fromEnvironment.status, 2);
   EXPECT_NE(fromEnvironment.output.find("E=" + missing + ": no such directory"), std::string::npos)
       << fromEnvironment.output;
+}
+
+// A command line the program cannot run with ends with status 2 and a message naming the
+// fault, before any screen starts (standard input is not a terminal here).
+TEST(CommandLine, EveryUsageErrorExitsTwo) {
+  const struct {
+    const char* program;
+    const char* args;
+    const char* message;
+  } cases[] = {
+      {"vekmon", "-x.cfg", "vekmon: -x.cfg: unknown option\nTry 'vekmon --help'.\n"},
+      {"vekmon", "--com1=none -q", "vekmon: -q: unknown option\nTry 'vekmon --help'.\n"},
+      {"vekmon", "--board-drop-every=x", "Try 'vekmon --help'."},
+      {"xfer", "--board-no-such-fault", "Try 'xfer --help'."},
+      {"xfer", "extra", "xfer: unexpected argument \"extra\"\nTry 'xfer --help'.\n"},
+      {"xfer-en", "--com1=none a b", "xfer-en: unexpected argument \"a\"\nTry 'xfer-en --help'.\n"},
+      {"vekboard", "--pty --rfc2217 0", "--pty and --rfc2217 exclude each other"},
+      {"vekboard", "--rfc2217=0 --device=/dev/null", "--rfc2217 and --device exclude each other"},
+      {"vekboard", "--no-such-option", "unknown option --no-such-option"},
+  };
+  for (const auto& c : cases) {
+    if (!std::filesystem::exists(Program(c.program))) continue;
+    const auto run =
+        RunCommand("cd /tmp && " + ShellQuote(Program(c.program)) + " " + c.args + " </dev/null");
+    EXPECT_EQ(run.status, 2) << c.program << " " << c.args << "\n" << run.output;
+    EXPECT_NE(run.output.find(c.message), std::string::npos) << c.program << " " << c.args << "\n"
+                                                             << run.output;
+  }
+}
+
+// --list-ports names a pseudo terminal given as a COM port with its state, and exits 0 before
+// any screen starts.
+TEST(CommandLine, ListPortsShowsANamedDeviceAndItsState) {
+  if (!std::filesystem::exists(Program("xfer"))) GTEST_SKIP() << "xfer is not built";
+  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string slave = ptsname(master);
+  for (const char* program : {"vekmon", "xfer"}) {
+    const auto run =
+        RunCommand(ShellQuote(Program(program)) + " --com2=" + slave + " --list-ports </dev/null");
+    EXPECT_EQ(run.status, 0) << program;
+    EXPECT_NE(run.output.find(slave + ": free\n"), std::string::npos) << program << "\n"
+                                                                      << run.output;
+  }
+  close(master);
 }
 
 // The refusal comes before the screen starts: the terminal stays on its normal screen and

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/command_output.h"
 #include "support/tmux_session.h"
@@ -38,7 +39,8 @@ TEST_F(InstallTest, LaysOutProgramsDataAndManPages) {
   for (const char* file :
        {"bin/vekmon", "bin/vekboard", "share/vek/deutsch/deutsch.msg",
         "share/vek/english/english.hlp", "share/vek/vek.cfg", "share/vek/defaults/english/vek.cfg",
-        "share/man/man1/vekmon.1", "share/man/man1/vekboard.1", "share/doc/vek/LICENSE"})
+        "share/man/man1/vekmon.1", "share/man/man1/vekboard.1", "share/doc/vek/LICENSE",
+        "share/bash-completion/completions/vekmon", "share/bash-completion/completions/vekboard"})
     EXPECT_TRUE(std::filesystem::exists(prefix_ + "/" + file)) << file;
 }
 
@@ -77,13 +79,51 @@ TEST_F(InstallTest, ManPagesRenderWithoutWarnings) {
     EXPECT_EQ(shown.output, "") << page;
     const auto text = RunCommand("cd " + ShellQuote(man) + " && MANWIDTH=80 man -l " +
                                  ShellQuote(page) + " 2>/dev/null | col -b");
-    for (const char* section : {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "FILES",
-                                "ENVIRONMENT", "EXAMPLES", "SEE ALSO"})
+    for (const char* section : {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXIT STATUS",
+                                "FILES", "ENVIRONMENT", "EXAMPLES", "SEE ALSO"})
       EXPECT_NE(text.output.find("\n" + std::string(section) + "\n"), std::string::npos)
           << page << " lacks " << section;
     EXPECT_NE(text.output.find(VEK_VERSION), std::string::npos) << page;
   }
   EXPECT_GE(pages, 2);
+}
+
+// The installed completion as bash runs it for a line typed up to its end: the options, their
+// values, and the options after a value given with "=".
+TEST_F(InstallTest, ShellCompletionOffersOptionsAndValues) {
+  const std::string library = "/usr/share/bash-completion/bash_completion";
+  if (!std::filesystem::exists(library)) GTEST_SKIP() << "bash-completion is not installed";
+  const struct {
+    const char* line;
+    const char* function;
+    std::vector<std::string> offered;
+  } cases[] = {
+      {"vekmon --col", "_vek_programs", {"--color="}},
+      {"vekmon --color=", "_vek_programs", {"auto", "always", "never"}},
+      {"vekmon --color ", "_vek_programs", {"auto", "always", "never"}},
+      {"xfer --log-time=r", "_vek_programs", {"relative"}},
+      {"vekmon --com1=n", "_vek_programs", {"none"}},
+      {"vekmon --list", "_vek_programs", {"--list-ports"}},
+      {"vekboard --rf", "_vek_board", {"--rfc2217"}},
+  };
+  for (const auto& c : cases) {
+    const std::string script =
+        "source " + library + "; source " +
+        ShellQuote(prefix_ + "/share/bash-completion/completions/vekmon") +
+        "; COMP_LINE=\"$1\"; COMP_POINT=${#COMP_LINE}; read -ra COMP_WORDS <<< \"$1\";"
+        " [[ $1 == *' ' ]] && COMP_WORDS+=(''); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); " +
+        c.function + "; printf '%s\\n' \"${COMPREPLY[@]}\"";
+    // compopt complains outside a real completion, on standard error.
+    const auto run =
+        RunCommand("bash --norc -c " + ShellQuote(script) + " vek " + ShellQuote(c.line), false);
+    std::vector<std::string> offered;
+    for (size_t at = 0; at < run.output.size();) {
+      const size_t end = run.output.find('\n', at);
+      offered.push_back(run.output.substr(at, end - at));
+      at = end == std::string::npos ? run.output.size() : end + 1;
+    }
+    EXPECT_EQ(offered, c.offered) << c.line << "\n" << run.output;
+  }
 }
 
 }  // namespace

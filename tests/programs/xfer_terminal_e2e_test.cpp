@@ -57,10 +57,13 @@ TEST_P(XferTerminalTest, MainScreenOnAnEightyByTwentyFourTerminal) {
   EXPECT_NE(Row(23).find("QUIT"), std::string::npos) << tmux_.ScreenText();
   EXPECT_NE(Row(23).find("HEX"), std::string::npos) << tmux_.ScreenText();
   EXPECT_NE(Row(0).find("VEK-CPU 8088"), std::string::npos) << tmux_.ScreenText();
-  EXPECT_TRUE(TmuxSession::WaitFor([&] {
-    return tmux_.Display("#{pane_title}") ==
-           "row 25 of 25 hidden: enlarge the terminal to 80x25 to see all";
-  })) << tmux_.Display("#{pane_title}");
+  // Each edition speaks its own language there too.
+  const std::string title =
+      std::string(GetParam()) == "xfer"
+          ? "Zeile 25 von 25 ausgeblendet: das Terminal auf 80x25 vergrößern, um alles zu sehen"
+          : "row 25 of 25 hidden: enlarge the terminal to 80x25 to see all";
+  EXPECT_TRUE(TmuxSession::WaitFor([&] { return tmux_.Display("#{pane_title}") == title; }))
+      << tmux_.Display("#{pane_title}");
   Quit();
 }
 

@@ -49,9 +49,15 @@ TEST_F(DosShellE2eTest, CommandRunsOnTheRealTerminalInTheCurrentDirectory) {
   ASSERT_TRUE(WaitForText("child in " + dir_ + "/Work")) << Screen();
   EXPECT_EQ(tmux_.Display("#{alternate_on}"), "0");
   tmux_.SendKeys("Enter");
+  // The program's line follows the child's output on the normal screen until its next key.
   ASSERT_TRUE(WaitForText("back, status 3")) << Screen();
-  EXPECT_EQ(tmux_.Display("#{alternate_on}"), "1");
+  EXPECT_EQ(tmux_.Display("#{alternate_on}"), "0");
+  EXPECT_NE(Screen().find("child in " + dir_ + "/Work"), std::string::npos) << Screen();
   EXPECT_NE(Screen().find("DOS shell demo in \\WORK"), std::string::npos) << Screen();
+  tmux_.SendKeys("x");
+  ASSERT_TRUE(TmuxSession::WaitFor([&] { return tmux_.Display("#{alternate_on}") == "1"; }));
+  EXPECT_NE(Screen().find("DOS shell demo in \\WORK"), std::string::npos) << Screen();
+  EXPECT_EQ(Screen().find("child in "), std::string::npos) << Screen();
   tmux_.SendKeys("q");
   EXPECT_TRUE(WaitForText("EXIT=0")) << Screen();
 }
@@ -63,7 +69,8 @@ TEST_F(DosShellE2eTest, UnknownCommandReturnsAfterTheShellsMessageWasSeen) {
   ASSERT_TRUE(WaitForText("not found")) << Screen();
   tmux_.SendKeys("Enter");
   ASSERT_TRUE(WaitForText("back, status")) << Screen();
-  EXPECT_EQ(tmux_.Display("#{alternate_on}"), "1");
+  tmux_.SendKeys("x");
+  ASSERT_TRUE(TmuxSession::WaitFor([&] { return tmux_.Display("#{alternate_on}") == "1"; }));
 }
 
 }  // namespace

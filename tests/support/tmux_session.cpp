@@ -48,8 +48,16 @@ void ApplySgr(const std::string& params, StyledCell& style) {
       style.bold = true;
     else if (c == 2)
       style.dim = true;
+    else if (c == 4)
+      style.underline = true;
     else if (c == 5)
       style.blink = true;
+    else if (c == 7)
+      style.reverse = true;
+    else if (c == 24)
+      style.underline = false;
+    else if (c == 27)
+      style.reverse = false;
     else if (c == 22)
       style.bold = style.dim = false;
     else if (c == 25)

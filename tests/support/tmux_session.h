@@ -15,6 +15,8 @@ struct StyledCell {
   bool bold = false;
   bool dim = false;
   bool blink = false;
+  bool underline = false;
+  bool reverse = false;
 };
 
 // The cells of `capture-pane -e` lines; the style carries from one line to the next.

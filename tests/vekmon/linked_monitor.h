@@ -24,6 +24,7 @@ class LinkedMonitor : public MonitorFixture {
     UseMessages(
         "10109 CASIN/CASOUT werden umgestellt\r\n"
         "10114 ~Save  ~Load  ~Ende\r\n"
+        "10115 save/load klein\r\n"
         "2001 Die Platine antwortet nicht\r\n"
         "30000 F1 Hilfe  F2 Drucker (---)  F10 Ende\r\n");
     SetTickTimer(tm.machine(), m.ticks, m.tick, true);

@@ -50,6 +50,7 @@ constexpr int16_t kMsgSaveToFile = 10111;
 constexpr int16_t kMsgLoadFromFile = 10112;
 constexpr int16_t kMsgRecordsSent = 10113;
 constexpr int16_t kMsgTransferMenu = 10114;
+constexpr int16_t kMsgSmallLetterTransfer = 10115;  // a hint in the host's notice row
 
 // Settings editor. The labels of the port settings and of the colours are two runs of numbers.
 constexpr int16_t kMsgNewSetupName = 10103;

@@ -53,6 +53,8 @@ struct Monitor {
   char TransferFileName[kPathSize] = "";
   uint8_t FullScreenSave[kFullScreenSaveSize] = {};
   SettingsEditorState settingsEditor;
+  // The hint that save and load in small letters transfer no file was given (once a run).
+  bool smallLetterHintShown = false;
 };
 
 }  // namespace vekmon

@@ -5,10 +5,16 @@
 #include "vekmon/terminal/startup.h"
 
 int main(int argc, char** argv, char** envp) {
+  session::ProgramInfo info{"vekmon", "[setup file]", "3.4"};
+  info.notes =
+      "The monitor terminal for the VEK-CPU 8088 board. Keys: F1 help, F2 printer copy, F3\n"
+      "clear and ESC to the board, F4 directory, F5 settings, F6 restart, F10 quit.\n"
+      "Ctrl+P, then 1 ... 9, 0 gives F1 ... F10 (for a terminal that keeps F1 or F10 for\n"
+      "itself); Ctrl+P twice is one Ctrl+P.\n\n";
+  info.functionKeys = true;
   // F6 restarts the monitor, whose ESC to the board makes an RFC 2217 link taken over by
   // another client connect again.
-  const session::ProgramInfo info{"vekmon", "[setup file]",    "3.4", "", nullptr,
-                                  true,     "F6 takes it back"};
+  info.takeBack = host::TakeBack::kRestartKey;
   int status = 0;
   auto session = session::ProgramSession::Create(info, argc, argv, envp, status);
   if (!session) return status;

@@ -28,6 +28,8 @@ namespace {
 constexpr int kMaxStemLength = 68;
 constexpr int kMaxEscTries = 10;
 constexpr int32_t kFallbackBaud = 4800;
+// A command line the program cannot start with, as for every Linux command.
+constexpr int kUsageStatus = 2;
 
 void Stdout(Monitor& m, const char* text) {
   console::WriteStdout(m.machine, text);
@@ -147,12 +149,12 @@ void WaitForBoard(Monitor& m) {
 int ReadCommandLine(Monitor& m, int argc, const char* const* argv) {
   if (argc > 2) {
     Stdout(m, "ERROR: to many parameters\n\r");
-    return 1;
+    return kUsageStatus;
   }
   if (argc == 2) {
     if (CheckFileName(argv[1]) != 0) {
       Stdout(m, "ERROR: wrong format of filename\n\r");
-      return 1;
+      return kUsageStatus;
     }
     std::snprintf(m.start.SetupFileName, kSetupFileNameSize, "%s", argv[1]);
   } else {

@@ -1,6 +1,8 @@
 #include "vekmon/terminal/terminal_loop.h"
 
+#include <cctype>
 #include <cstring>
+#include <string>
 
 #include "vekmon/core/send_byte.h"
 #include "vekmon/files/hex_capture.h"
@@ -16,6 +18,21 @@ namespace {
 
 bool LineHas(const TerminalState& t, const char* text) {
   return std::strstr(reinterpret_cast<const char*>(t.CurrentLine), text) != nullptr;
+}
+
+// The board takes its commands in small letters too, but only SAVE and LOAD in capitals start
+// a transfer here: the line shows the command in any other case.
+bool LineHasSmallLetterTransfer(const TerminalState& t) {
+  std::string line(reinterpret_cast<const char*>(t.CurrentLine));
+  for (char& c : line)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return line.find("save") != std::string::npos || line.find("load") != std::string::npos;
+}
+
+void HintSmallLetters(Monitor& m) {
+  if (m.smallLetterHintShown || !LineHasSmallLetterTransfer(m.term)) return;
+  m.smallLetterHintShown = true;
+  m.machine.Notice(GetMessage(m, kMsgSmallLetterTransfer));
 }
 
 void CollectByte(TerminalState& t, uint8_t b) {
@@ -62,6 +79,8 @@ void StartTransfersOfLine(Monitor& m) {
           t.PendingTransfer = kPendingSend;
           t.TransferState = kTransferRunning;
           SendByte(m, '\r');
+        } else {
+          HintSmallLetters(m);
         }
       }
       if (LineHas(t, "RESET")) {

@@ -30,7 +30,7 @@ constexpr const char* kNotes =
 
 int main(int argc, char** argv, char** envp) {
   // xfer reads none of the shipped data: its file manager shows the real directories alone.
-  const session::ProgramInfo info{kName, "", "1.0", kNotes, kLanguage, false};
+  const session::ProgramInfo info{kName, "", "1.0", kNotes, kLanguage, false, 0};
   int status = 0;
   auto session = session::ProgramSession::Create(info, argc, argv, envp, status);
   if (!session) return status;

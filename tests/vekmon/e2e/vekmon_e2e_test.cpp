@@ -105,12 +105,20 @@ class VekmonE2eTest : public ::testing::Test {
     tmux_.SendKeys(name);
     std::this_thread::sleep_for(std::chrono::milliseconds(90));
   }
-  // Start screen, key, greeting.
+  // Start screen, key, greeting, and the prompt after the CASIN/CASOUT patch: a key typed
+  // while the patch still runs would be mixed into it.
   void ReachGreeting(const std::string& port = "COM1") {
     ASSERT_TRUE(WaitForText("F10")) << Screen();
     Key("Enter");
     ASSERT_TRUE(WaitForText(port + " mit 4800 Baud")) << Screen();
-    ASSERT_TRUE(WaitForText("KMD >")) << Screen();
+    ASSERT_TRUE(PromptAfterThePatch()) << Screen();
+  }
+  bool PromptAfterThePatch() const {
+    return WaitForText("CASIN/CASOUT") && TmuxSession::WaitFor([&] {
+             const std::vector<std::string> lines = tmux_.Capture();
+             const int row = std::atoi(tmux_.Display("#{cursor_y}").c_str());
+             return row < static_cast<int>(lines.size()) && lines[row] == "KMD >";
+           });
   }
   void DumpAndStatusLineAndQuit() {
     Type("D 0100\r");
@@ -182,7 +190,7 @@ TEST_F(VekmonE2eTest, WorksOnAnEightyByTwentyFourTerminal) {
   };
   EXPECT_NE(lastRow().find("F10"), std::string::npos) << Screen();
   EXPECT_TRUE(TmuxSession::WaitFor([&] {
-    return tmux_.Display("#{pane_title}").find("of 25 hidden") != std::string::npos;
+    return tmux_.Display("#{pane_title}").find("von 25 ausgeblendet") != std::string::npos;
   })) << tmux_.Display("#{pane_title}");
   // Enough lines to fill the window: the newest stays in view above the status line.
   for (const char* dump : {"D 0100\r", "D 0180\r", "D 0200\r"})
@@ -191,7 +199,7 @@ TEST_F(VekmonE2eTest, WorksOnAnEightyByTwentyFourTerminal) {
   ASSERT_TRUE(WaitForCursorLine("KMD >")) << Screen();
   EXPECT_NE(lastRow().find("F10"), std::string::npos) << Screen();
   const std::string title = tmux_.Display("#{pane_title}");
-  EXPECT_TRUE(title.starts_with("row ") && !title.starts_with("row 25 ")) << title;
+  EXPECT_TRUE(title.starts_with("Zeile ") && !title.starts_with("Zeile 25 ")) << title;
   Key("F10");
   EXPECT_TRUE(WaitForText("EXIT=0")) << Screen();
 }
@@ -241,6 +249,7 @@ TEST_F(VekmonE2eTest, StartDriveOfADriveOptionHoldsTheShippedData) {
   ASSERT_TRUE(WaitForText("F10")) << Screen();
   Key("Enter");
   ASSERT_TRUE(WaitForText("COM1 mit 4800 Baud")) << Screen();
+  ASSERT_TRUE(PromptAfterThePatch()) << Screen();
   Key("F10");
   EXPECT_TRUE(WaitForText("EXIT=0")) << Screen();
 }
@@ -540,9 +549,9 @@ TEST_P(Ser2netE2eTest, SavesLoadsAndReconnectsThroughSer2net) {
 
   // The lab machine's server goes away and comes back; the monitor finds it by itself.
   server_->Stop();
-  EXPECT_TRUE(WaitForText("connection lost")) << Screen();
+  EXPECT_TRUE(WaitForText("Verbindung verloren, verbinde neu")) << Screen();
   StartSer2net();
-  EXPECT_TRUE(WaitForText("connected again")) << Screen();
+  EXPECT_TRUE(WaitForText("wieder verbunden")) << Screen();
   Key("F3");
   Type("D 0100 010F\r");
   EXPECT_TRUE(WaitForText("0100  BE 20 01 B4")) << Screen();
@@ -615,7 +624,8 @@ TEST_P(Ser2netTakeOverTest, TwoClientsOnOnePortSettleAndOneKeepsWorking) {
   ASSERT_TRUE(second.WaitForText("F10")) << second.ScreenText();
   second.SendKeys("Enter");
 
-  const std::string taken = "COM1: the port was taken over by another connection; F6 takes it back";
+  // Both run in German, and so speak their notices.
+  const std::string taken = "COM1: von anderer Verbindung übernommen; F6 holt den Port zurück";
   const TmuxSession* screens[2] = {&tmux_, &second};
   const auto shows = [&](int client) {
     return screens[client]->ScreenText().find(taken) != std::string::npos;
@@ -867,12 +877,12 @@ TEST_P(CtsOffTest, TheNoticeSaysWhyAndNoModemLinesGetsThrough) {
   StartVekmon("--com1=" + board.address() + (noModemLines ? ",no-modem-lines" : ""));
   if (noModemLines) {
     ReachGreeting();
-    EXPECT_EQ(Screen().find("CTS off"), std::string::npos) << Screen();
+    EXPECT_EQ(Screen().find("CTS aus"), std::string::npos) << Screen();
   } else {
     ASSERT_TRUE(WaitForText("F10")) << Screen();
     Key("Enter");
     EXPECT_TRUE(
-        WaitForText("COM1: CTS off: board busy or no handshake lines? Try "
+        WaitForText("COM1: CTS aus: Platine belegt, kein Handshake? Tipp: "
                     "--com1=...,no-modem-lines",
                     30))
         << Screen();

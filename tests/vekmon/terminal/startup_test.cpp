@@ -183,10 +183,10 @@ TEST_F(StartupTest, AMissingLanguageFileEndsTheStartBeforeAnythingIsHooked) {
 
 TEST_F(StartupTest, CommandLineErrors) {
   const char* two[] = {"vekmon", "a.cfg", "b.cfg"};
-  EXPECT_NE(ReadCommandLine(m, 3, two), 0);
+  EXPECT_EQ(ReadCommandLine(m, 3, two), 2);
   EXPECT_EQ(tm.Row(0).substr(0, 25), "ERROR: to many parameters");
   const char* path[] = {"vekmon", "C:\\x.cfg"};
-  EXPECT_NE(ReadCommandLine(m, 2, path), 0);
+  EXPECT_EQ(ReadCommandLine(m, 2, path), 2);
   EXPECT_EQ(tm.Row(1).substr(0, 31), "ERROR: wrong format of filename");
   const char* fine[] = {"vekmon", "test.cfg"};
   EXPECT_EQ(ReadCommandLine(m, 2, fine), 0);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "pc/bios_data_area.h"
 #include "pc/bios_printer.h"
 #include "pc/key_words.h"
@@ -66,6 +69,28 @@ TEST_F(TerminalLoopTest, ASaveLineArmsTheCaptureAtStop) {
   FromBoard("\n\rKMD >SAVE\r\n");
   EXPECT_EQ(m.term.BoardMode, kModeCommand);
   EXPECT_EQ(m.term.PendingTransfer, 1);
+}
+
+// The host's notice row, as the program's hints reach it.
+struct NoticeScreen final : pc::Screen {
+  void Show(const pc::VideoView&) override {}
+  void Bell() override {}
+  void Tone(unsigned) override {}
+  void Notice(std::string_view text) override { notices.emplace_back(text); }
+  std::vector<std::string> notices;
+};
+
+// The board runs save and load in small letters, but no file is kept or sent: a hint says so,
+// once a run; the commands in capitals need none.
+TEST_F(TerminalLoopTest, SaveOrLoadInSmallLettersIsHintedOnce) {
+  NoticeScreen screen;
+  tm->SetScreen(&screen);
+  FromBoard("\n\rKMD >SAVE\r\n\n\rKMD >LOAD\r");
+  EXPECT_EQ(screen.notices, std::vector<std::string>{});
+  FromBoard("\n\rKMD >save\r\n");
+  FromBoard("\n\rKMD >Load\r\n\n\rKMD >d 0100\r\n");
+  EXPECT_EQ(screen.notices, std::vector<std::string>{"save/load klein"});
+  tm->SetScreen(nullptr);
 }
 
 TEST_F(TerminalLoopTest, ALoadLineSendsOneCrAndHidesOutputUntilStart) {

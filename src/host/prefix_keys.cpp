@@ -1,0 +1,44 @@
+#include "host/prefix_keys.h"
+
+#include "pc/key_words.h"
+
+namespace host {
+
+namespace {
+
+constexpr uint8_t kPrefixCharacter = 0x10;  // Ctrl+P
+
+bool IsPrefix(uint16_t word) {
+  return (word & 0xFF) == kPrefixCharacter;
+}
+
+}  // namespace
+
+void PrefixKeys::Take(uint16_t word, std::deque<uint16_t>& out) {
+  if (!waiting_) {
+    if (IsPrefix(word)) {
+      waiting_ = true;
+    } else {
+      out.push_back(word);
+    }
+    return;
+  }
+  waiting_ = false;
+  const uint8_t character = word & 0xFF;
+  if (IsPrefix(word)) {
+    out.push_back(word);
+  } else if (character >= '1' && character <= '9') {
+    out.push_back(pc::keys::F(character - '0'));
+  } else if (character == '0') {
+    out.push_back(pc::keys::F(10));
+  }
+}
+
+std::string PrefixKeysHint(const std::string& language) {
+  return language == "de" ? "Tipp: Strg+P, dann 1 ... 0 gibt F1 ... F10, falls das Terminal F1 "
+                            "oder F10 belegt"
+                          : "Tip: Ctrl+P, then 1 ... 0 gives F1 ... F10 where the terminal takes "
+                            "F1 or F10";
+}
+
+}  // namespace host
