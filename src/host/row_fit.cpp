@@ -55,6 +55,10 @@ void LeaveOutRow(const Frame& frame, int hidden, Frame& fitted) {
   if (frame.cursorRow > hidden) --fitted.cursorRow;
 }
 
+int ScreenRowOf(int line, int hidden) {
+  return hidden >= 0 && line >= hidden ? line + 1 : line;
+}
+
 std::string HiddenRowTitle(int hidden, int screenRows, int screenColumns) {
   return "row " + std::to_string(hidden + 1) + " of " + std::to_string(screenRows) +
          " hidden: enlarge the terminal to " + std::to_string(screenColumns) + "x" +
