@@ -70,7 +70,7 @@ Terminal::Terminal(pc::Machine& machine, const TerminalOptions& options, int fd,
       fd_(fd),
       ownsFd_(ownsFd),
       pacer_(machine.scheduler(), [this] { DrawNow(); }),
-      input_(machine, fd),
+      input_(machine, fd, [this](std::string_view text) { SetNotice(text); }),
       resize_([this] { FollowSize(); }),
       jobs_([this] { StopForShell(); }, [this] { RedrawAll(); }) {}
 
@@ -260,6 +260,14 @@ void Terminal::Show(const pc::VideoView& view) {
   if (dirty_ || !SameAsDrawn(view)) pacer_.Changed(machine_.Now());
 }
 
+// The frame a host call would otherwise hold back goes out now; it replaces the one the pacer
+// had booked, so it costs no wake-up of its own.
+void Terminal::ShowNow(const pc::VideoView& view) {
+  if (!open_) return;
+  lastView_ = view;
+  if (dirty_ || !SameAsDrawn(view)) DrawNow();
+}
+
 bool Terminal::SameAsDrawn(const pc::VideoView& view) const {
   const pc::VideoView& d = drawnView_;
   if (view.columns != d.columns || view.rows != d.rows || view.cursorRow != d.cursorRow ||
@@ -397,6 +405,7 @@ void Terminal::Draw() {
     cellsValid_ = true;
   }
   WriteRaw(bytes);
+  input_.SetHiddenRow(hiddenRow_);  // clicks land on the rows as drawn
   dirty_ = false;
   ShowTitle();
 }

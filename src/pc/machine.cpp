@@ -139,9 +139,15 @@ std::optional<Nanos> Machine::TickWakeTime() const {
 std::optional<Nanos> Machine::WakeTime(bool withSlack) const {
   const std::optional<Nanos> event =
       withSlack ? scheduler_.NextDeadlineWithSlack() : scheduler_.NextDeadline();
-  const std::optional<Nanos> tick = TickWakeTime();
-  if (event && tick) return std::min(*event, *tick);
-  return event ? event : tick;
+  std::optional<Nanos> wake = TickWakeTime();
+  if (event) wake = wake ? std::min(*wake, *event) : *event;
+  // A loop that polls the buttons acts again on every pass while one is held, as it would
+  // if it never waited: it gets a pass each frame. With no button down nothing wakes it.
+  if (mouse_.buttons() != 0) {
+    const Nanos poll = clock_->Now() + kHeldButtonPoll;
+    wake = wake ? std::min(*wake, poll) : poll;
+  }
+  return wake;
 }
 
 void Machine::Deliver() {
@@ -225,6 +231,7 @@ void Machine::EnableInterrupts(Where where) {
 }
 
 void Machine::Idle(Where where) {
+  mouse_.ProgramWaited();
   Service(where);
   if (clock_->IsVirtual()) {
     IdleVirtual(where);
