@@ -454,6 +454,36 @@ TEST(FilePicker, ADoubleClickOnAFileChoosesIt) {
   f.ExpectPathBytes("C:\\WORK\\B.TXT");
 }
 
+// Clicks as a terminal that reports only buttons sends them: the press comes at a new cell
+// with no motion report before it, and the release in the same read. Each click acts once
+// where it lands.
+TEST(FilePicker, OneReadClicksWithoutAMoveActWhereTheyLand) {
+  PickerFixture f;
+  ASSERT_EQ(MouseInit(f.tk, 1), 1);
+  f.SetPath("C:\\WORK\\*.*");
+  f.script.Pause(100 * kMillisecond).Click(kPathCol + 3, kPathRow);
+  f.Check("the cursor on the clicked cell", [&] {
+    EXPECT_EQ(f.Focus(), kPickerPathLine);
+    EXPECT_EQ(f.tk.picker.pathLine.cursor, 3);
+    EXPECT_EQ(GetCursorCol(f.tk), kPathCol + 3);
+  });
+  f.script.Click(kEntryCol + 1, kFirstEntryRow + 1, 1, 2 * kSecond);
+  f.Check("B.TXT current, the picker open", [&] {
+    EXPECT_EQ(f.Focus(), kPickerList);
+    EXPECT_STREQ(f.CurrentEntry(), "B.TXT");
+    EXPECT_EQ(f.tk.mouse.doubleClick, 0);
+  });
+  f.script.Click(kEntryCol + 1, kFirstEntryRow, 1, kSecond);
+  f.Check("a.com current: one click, not the second of a double click", [&] {
+    EXPECT_EQ(f.Focus(), kPickerList);
+    EXPECT_STREQ(f.CurrentEntry(), "A.COM");
+    EXPECT_EQ(f.tk.mouse.doubleClick, 0);
+  });
+  f.script.Click(kCancelCol, kButtonRow);
+  ASSERT_TRUE(f.Run());
+  EXPECT_EQ(f.result, -1);
+}
+
 TEST(FilePickerParams, DefaultsFollowTheScreen) {
   PickerFixture f;
   FilePickerParams p;
