@@ -250,6 +250,7 @@ void Machine::Sleep(Nanos duration, Where where) {
 }
 
 void Machine::IdleVirtual(const Where& where) {
+  pollLoop_.BeforeWait();  // as on the real clock: the host's queues refill the devices
   if (screen_) screen_->Show(View());
   const std::optional<Nanos> next = WakeTime(false);
   if (timeLimit_ && (!next || *next > *timeLimit_)) {
