@@ -143,7 +143,7 @@ std::optional<Nanos> Machine::WakeTime(bool withSlack) const {
   if (event) wake = wake ? std::min(*wake, *event) : *event;
   // A loop that polls the buttons acts again on every pass while one is held, as it would
   // if it never waited: it gets a pass each frame. With no button down nothing wakes it.
-  if (mouse_.buttons() != 0) {
+  if (mouse_.ButtonHeld()) {
     const Nanos poll = clock_->Now() + kHeldButtonPoll;
     wake = wake ? std::min(*wake, poll) : poll;
   }

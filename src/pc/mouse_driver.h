@@ -55,6 +55,8 @@ class MouseDriver {
   int x() const { return x_; }
   int y() const { return y_; }
   uint8_t buttons() const { return buttons_; }
+  // A button is down on the host's mouse now (whatever a state read has shown yet).
+  bool ButtonHeld() const { return reportedButtons_ != 0; }
   // The show/hide counter: the text cursor is visible at 0, hidden below.
   int cursorCounter() const { return counter_; }
   bool CursorVisible() const { return counter_ >= 0; }
