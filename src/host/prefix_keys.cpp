@@ -14,24 +14,18 @@ bool IsPrefix(uint16_t word) {
 
 }  // namespace
 
-void PrefixKeys::Take(uint16_t word, std::deque<uint16_t>& out) {
+std::optional<uint16_t> PrefixKeys::Take(uint16_t word) {
   if (!waiting_) {
-    if (IsPrefix(word)) {
-      waiting_ = true;
-    } else {
-      out.push_back(word);
-    }
-    return;
+    if (!IsPrefix(word)) return word;
+    waiting_ = true;
+    return std::nullopt;
   }
   waiting_ = false;
   const uint8_t character = word & 0xFF;
-  if (IsPrefix(word)) {
-    out.push_back(word);
-  } else if (character >= '1' && character <= '9') {
-    out.push_back(pc::keys::F(character - '0'));
-  } else if (character == '0') {
-    out.push_back(pc::keys::F(10));
-  }
+  if (IsPrefix(word)) return word;
+  if (character >= '1' && character <= '9') return pc::keys::F(character - '0');
+  if (character == '0') return pc::keys::F(10);
+  return std::nullopt;
 }
 
 std::string PrefixKeysHint(const std::string& language) {

@@ -5,17 +5,17 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
+#include <optional>
 #include <string>
 
 namespace host {
 
 class PrefixKeys {
  public:
-  // Takes one key word as typed and appends what the program gets to `out`: nothing for the
-  // prefix itself, a function key for the prefix's digits, else the key unchanged. A key after
-  // the prefix that means nothing to it is dropped, as a prefix command that does not exist.
-  void Take(uint16_t word, std::deque<uint16_t>& out);
+  // Takes one key word as typed and returns what the program gets: nothing for the prefix
+  // itself, a function key for the prefix's digits, else the key unchanged. A key after the
+  // prefix that means nothing to it is dropped, as a prefix command that does not exist.
+  std::optional<uint16_t> Take(uint16_t word);
   bool waiting() const { return waiting_; }
 
  private:

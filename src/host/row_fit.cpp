@@ -57,6 +57,10 @@ void LeaveOutRow(const Frame& frame, int hidden, Frame& fitted) {
   if (frame.cursorRow > hidden) --fitted.cursorRow;
 }
 
+int ScreenRowOf(int line, int hidden) {
+  return hidden >= 0 && line >= hidden ? line + 1 : line;
+}
+
 std::string HiddenRowTitle(const std::string& language, int hidden, int screenRows,
                            int screenColumns) {
   return HiddenRowText(language, hidden, screenRows, screenColumns);

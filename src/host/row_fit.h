@@ -23,6 +23,10 @@ int ChooseHiddenRow(const Frame& frame, int previous);
 // `frame` without row `hidden`: the rows below it move up one, and so does the cursor.
 void LeaveOutRow(const Frame& frame, int hidden, Frame& fitted);
 
+// The screen row that terminal line `line` (0-based) shows while row `hidden` is left out:
+// drawing, the cursor and the mouse all use this one map.
+int ScreenRowOf(int line, int hidden);
+
 // The terminal title while a row is hidden ("row 1 of 25 hidden ..."), in German for "de".
 std::string HiddenRowTitle(const std::string& language, int hidden, int screenRows,
                            int screenColumns);

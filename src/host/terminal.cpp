@@ -71,7 +71,7 @@ Terminal::Terminal(pc::Machine& machine, const TerminalOptions& options, int fd,
       fd_(fd),
       ownsFd_(ownsFd),
       pacer_(machine.scheduler(), [this] { DrawNow(); }),
-      input_(machine, fd),
+      input_(machine, fd, [this](std::string_view text) { SetNotice(text); }),
       resize_([this] { FollowSize(); }),
       jobs_([this] { StopForShell(); }, [this] { RedrawAll(); }) {
   // A key typed after a command ends the program's wait for it: its screen comes back. The
@@ -286,6 +286,14 @@ void Terminal::Show(const pc::VideoView& view) {
   if (dirty_ || !SameAsDrawn(view)) pacer_.Changed(machine_.Now());
 }
 
+// The frame a host call would otherwise hold back goes out now; it replaces the one the pacer
+// had booked, so it costs no wake-up of its own.
+void Terminal::ShowNow(const pc::VideoView& view) {
+  if (!open_) return;
+  lastView_ = view;
+  if (dirty_ || !SameAsDrawn(view)) DrawNow();
+}
+
 bool Terminal::SameAsDrawn(const pc::VideoView& view) const {
   const pc::VideoView& d = drawnView_;
   if (view.columns != d.columns || view.rows != d.rows || view.cursorRow != d.cursorRow ||
@@ -492,6 +500,7 @@ void Terminal::Draw() {
     cellsValid_ = true;
   }
   WriteRaw(bytes);
+  input_.SetHiddenRow(hiddenRow_);  // clicks land on the rows as drawn
   dirty_ = false;
   ShowTitle();
 }

@@ -57,6 +57,7 @@ class Terminal final : public pc::Screen {
   Terminal& operator=(const Terminal&) = delete;
 
   void Show(const pc::VideoView& view) override;
+  void ShowNow(const pc::VideoView& view) override;
   void Bell() override;
   void Tone(unsigned hertz) override;
   void Notice(std::string_view cp437Text) override;

@@ -49,31 +49,65 @@ void TerminalInput::ScheduleExpiry() {
 void TerminalInput::TakeDecoded() {
   for (const InputEvent& event : decoder_.TakeEvents()) {
     if (event.type == InputEvent::Type::Mouse) {
-      machine_.mouse().Report(event.col, event.row, event.buttons);
+      machine_.mouse().Report(event.col, ScreenRowOf(event.row, hiddenRow_), event.buttons);
       machine_.NoteInput();
     } else {
       if (keyWatch_) keyWatch_();
-      prefix_.Take(event.keyWord, waiting_);
+      if (const auto key = prefix_.Take(event.keyWord)) Queue(*key);
     }
   }
   Pump();
 }
 
+namespace {
+
+// A character key: its low byte holds a character (0xE0 marks a grey cursor-pad key).
+bool HasCharacter(uint16_t word) {
+  const uint8_t low = word & 0xFF;
+  return low != 0 && !(low == 0xE0 && (word >> 8) != 0);
+}
+
+}  // namespace
+
+// Each key is offered to the BIOS buffer as it comes, so only what arrives while the buffer
+// is full waits here and can be passed.
+void TerminalInput::Queue(uint16_t word) {
+  Pump();
+  if (Waiting() >= kMaxWaiting) {
+    if (!dropped_)
+      Tell("Keys dropped: " + std::to_string(kMaxWaiting) +
+           " keys wait already (a paste goes to the board at about 33 characters a second)");
+    dropped_ = true;
+    return;
+  }
+  (HasCharacter(word) ? waiting_ : urgent_).push_back(word);
+  Pump();
+}
+
+void TerminalInput::Tell(std::string_view text) {
+  if (notice_) notice_(text);
+}
+
 // Keys go to the BIOS buffer while it has room; the rest wait here so none is lost and the
-// order holds. A key moved in just before a wait must end that wait at once.
+// order of the characters holds. A key moved in just before a wait must end that wait at once.
 void TerminalInput::Pump() {
   bool moved = false;
-  while (!waiting_.empty()) {
-    const uint16_t word = waiting_.front();
-    pc::Keyboard& keyboard = machine_.keyboard();
+  pc::Keyboard& keyboard = machine_.keyboard();
+  while (!urgent_.empty() || !waiting_.empty()) {
+    std::deque<uint16_t>& from = urgent_.empty() ? waiting_ : urgent_;
+    const uint16_t word = from.front();
     if (keyboard.Room() == 0) break;
     if (word == pc::keys::kCtrlBreak) {
       keyboard.PressCtrlBreak();
     } else {
       keyboard.PushKey(word);
     }
-    waiting_.pop_front();
+    from.pop_front();
     moved = true;
+  }
+  if (dropped_ && Waiting() == 0) {
+    dropped_ = false;
+    Tell("");
   }
   if (moved && !machine_.scheduler().IsPending(wake_)) {
     wake_ = machine_.scheduler().Schedule(machine_.Now(), [] {});

@@ -1,16 +1,21 @@
 // The terminal's keys and mouse: reads the bytes of the terminal descriptor, decodes them
 // with the key decoder, and hands key words to the BIOS keyboard and mouse reports to the mouse
-// driver. Keys that do not fit the full type-ahead buffer wait here, in order. Owned by the
-// terminal, which registers it with the machine; tests drive it through a pipe.
+// driver. Keys that do not fit the full type-ahead buffer wait here, in order, up to a bound;
+// a key without a character (a function or cursor key) passes the waiting characters of a
+// paste, so it acts after at most the type-ahead buffer's keys. Owned by the terminal, which
+// registers it with the machine; tests drive it through a pipe.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <string>
+#include <string_view>
 
 #include "host/key_decoder.h"
 #include "host/prefix_keys.h"
+#include "host/row_fit.h"
 #include "pc/machine.h"
 #include "pc/pollable.h"
 
@@ -18,8 +23,14 @@ namespace host {
 
 class TerminalInput final : public pc::InputSource {
  public:
-  // `fd` stays owned by the caller.
-  TerminalInput(pc::Machine& machine, int fd) : machine_(machine), fd_(fd) {}
+  // Keys that may wait here: 64 Ki, half an hour of paste at the board's key pace.
+  static constexpr size_t kMaxWaiting = 64 * 1024;
+  using Notice = std::function<void(std::string_view)>;
+
+  // `fd` stays owned by the caller. `notice` tells the user that keys were dropped because
+  // the queue was full, and clears that ("") once the queue has drained.
+  TerminalInput(pc::Machine& machine, int fd, Notice notice = nullptr)
+      : machine_(machine), fd_(fd), notice_(std::move(notice)) {}
   ~TerminalInput() override;
   TerminalInput(const TerminalInput&) = delete;
   TerminalInput& operator=(const TerminalInput&) = delete;
@@ -32,22 +43,31 @@ class TerminalInput final : public pc::InputSource {
   void SetKeyWatch(std::function<void()> watch) { keyWatch_ = std::move(watch); }
   // Bytes that came from the terminal now (OnPollReady reads them from the descriptor).
   void Feed(const uint8_t* bytes, size_t count);
-  size_t Waiting() const { return waiting_.size(); }
+  size_t Waiting() const { return waiting_.size() + urgent_.size(); }
+  // The terminal shows the screen without row `hidden` (row_fit.h): mouse rows below it are
+  // one lower on the screen. kNoHiddenRow while every row shows.
+  void SetHiddenRow(int hidden) { hiddenRow_ = hidden; }
   // The descriptor reported hang-up or an error: nothing more is read from it.
   bool closed() const { return closed_; }
 
  private:
   void TakeDecoded();
+  void Queue(uint16_t word);
   void ScheduleExpiry();
   void Pump();
+  void Tell(std::string_view text);
 
   pc::Machine& machine_;
   int fd_;
   bool closed_ = false;
   std::function<void()> keyWatch_;
+  Notice notice_;
+  int hiddenRow_ = kNoHiddenRow;
   KeyDecoder decoder_;
   PrefixKeys prefix_;
-  std::deque<uint16_t> waiting_;
+  std::deque<uint16_t> urgent_;   // keys without a character, ahead of the waiting ones
+  std::deque<uint16_t> waiting_;  // characters
+  bool dropped_ = false;          // the notice of dropped keys is up
   pc::EventId expiry_ = pc::kNoEvent;
   pc::EventId wake_ = pc::kNoEvent;
 };

@@ -68,28 +68,36 @@ void DosFileSystem::Install() {
   auto bind = [this, &dos](uint8_t ah, void (DosFileSystem::*fn)(Regs&)) {
     dos.Register(ah, [this, fn](Regs& r) { (this->*fn)(r); });
   };
+  // A call that may wait on the host (a slow drive, a network file system, a command) shows
+  // what the program drew before it first. Reads and writes do so for files only.
+  auto bindHost = [this, &dos](uint8_t ah, void (DosFileSystem::*fn)(Regs&)) {
+    dos.Register(ah, [this, fn](Regs& r) {
+      machine_.ShowPendingFrame();
+      (this->*fn)(r);
+    });
+  };
   bind(0x0E, &DosFileSystem::SelectDrive);
   bind(0x19, &DosFileSystem::CurrentDrive);
   bind(0x1A, &DosFileSystem::SetTransferArea);
   bind(0x2F, &DosFileSystem::GetTransferArea);
-  bind(0x39, &DosFileSystem::MakeDirectory);
-  bind(0x3A, &DosFileSystem::RemoveDirectory);
-  bind(0x3B, &DosFileSystem::ChangeDirectory);
-  bind(0x3C, &DosFileSystem::Create);
-  bind(0x3D, &DosFileSystem::Open);
+  bindHost(0x39, &DosFileSystem::MakeDirectory);
+  bindHost(0x3A, &DosFileSystem::RemoveDirectory);
+  bindHost(0x3B, &DosFileSystem::ChangeDirectory);
+  bindHost(0x3C, &DosFileSystem::Create);
+  bindHost(0x3D, &DosFileSystem::Open);
   bind(0x3E, &DosFileSystem::Close);
   bind(0x3F, &DosFileSystem::Read);
   bind(0x40, &DosFileSystem::Write);
-  bind(0x41, &DosFileSystem::Delete);
+  bindHost(0x41, &DosFileSystem::Delete);
   bind(0x42, &DosFileSystem::Seek);
-  bind(0x43, &DosFileSystem::Attributes);
+  bindHost(0x43, &DosFileSystem::Attributes);
   bind(0x44, &DosFileSystem::Ioctl);
   bind(0x47, &DosFileSystem::CurrentDirectory);
-  bind(0x4B, &DosFileSystem::Execute);
+  bindHost(0x4B, &DosFileSystem::Execute);
   bind(0x4D, &DosFileSystem::ReturnCode);
-  bind(0x4E, &DosFileSystem::FindFirst);
+  bindHost(0x4E, &DosFileSystem::FindFirst);
   bind(0x4F, &DosFileSystem::FindNext);
-  bind(0x56, &DosFileSystem::Rename);
+  bindHost(0x56, &DosFileSystem::Rename);
 }
 
 void DosFileSystem::Fail(Regs& r, uint16_t error) {
@@ -213,6 +221,7 @@ void DosFileSystem::Read(Regs& r) {
   uint16_t error = 0;
   switch (h->kind) {
     case Kind::File: {
+      machine_.ShowPendingFrame();
       const CriticalPlace place{h->drive, false, kAreaData, nullptr};
       const int fd = h->fd;
       const uint16_t count = r.cx;
@@ -238,6 +247,7 @@ void DosFileSystem::Write(Regs& r) {
   long n = r.cx;
   switch (h->kind) {
     case Kind::File: {
+      machine_.ShowPendingFrame();
       const CriticalPlace place{h->drive, true, kAreaData, nullptr};
       const int fd = h->fd;
       if (r.cx == 0) {

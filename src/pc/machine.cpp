@@ -139,9 +139,15 @@ std::optional<Nanos> Machine::TickWakeTime() const {
 std::optional<Nanos> Machine::WakeTime(bool withSlack) const {
   const std::optional<Nanos> event =
       withSlack ? scheduler_.NextDeadlineWithSlack() : scheduler_.NextDeadline();
-  const std::optional<Nanos> tick = TickWakeTime();
-  if (event && tick) return std::min(*event, *tick);
-  return event ? event : tick;
+  std::optional<Nanos> wake = TickWakeTime();
+  if (event) wake = wake ? std::min(*wake, *event) : *event;
+  // A loop that polls the buttons acts again on every pass while one is held, as it would
+  // if it never waited: it gets a pass each frame. With no button down nothing wakes it.
+  if (mouse_.ButtonHeld()) {
+    const Nanos poll = clock_->Now() + kHeldButtonPoll;
+    wake = wake ? std::min(*wake, poll) : poll;
+  }
+  return wake;
 }
 
 void Machine::Deliver() {
@@ -225,6 +231,7 @@ void Machine::EnableInterrupts(Where where) {
 }
 
 void Machine::Idle(Where where) {
+  mouse_.ProgramWaited();
   Service(where);
   if (clock_->IsVirtual()) {
     IdleVirtual(where);
@@ -243,6 +250,7 @@ void Machine::Sleep(Nanos duration, Where where) {
 }
 
 void Machine::IdleVirtual(const Where& where) {
+  pollLoop_.BeforeWait();  // as on the real clock: the host's queues refill the devices
   if (screen_) screen_->Show(View());
   const std::optional<Nanos> next = WakeTime(false);
   if (timeLimit_ && (!next || *next > *timeLimit_)) {

@@ -56,6 +56,9 @@ class Where {
 
 class Machine {
  public:
+  // How often a waiting program wakes while a mouse button is held.
+  static constexpr Nanos kHeldButtonPoll = kSecond / 60;
+
   // The machine takes the clock that drives it: RealClock for programs, VirtualClock in tests.
   explicit Machine(std::unique_ptr<Clock> clock);
   ~Machine();
@@ -127,6 +130,11 @@ class Machine {
   uint64_t inputCount() const { return inputCount_; }
   // What the screen shows: video memory with the mouse cursor.
   VideoView View() const;
+  // Before a host call that may take long: the screen shows what the program drew now,
+  // whatever its frame pacing; nothing is drawn when nothing changed.
+  void ShowPendingFrame() {
+    if (screen_) screen_->ShowNow(View());
+  }
 
   // --- Virtual time guards ------------------------------------------------------------------
   // Called with a message when the program spins without waiting, or waits with nothing

@@ -23,6 +23,7 @@ void MouseDriver::Report(int col, int row, uint8_t buttons) {
   const int y = std::clamp(row * 8, minY_, maxY_);
   uint16_t mask = 0;
   if (x != reportedX_ || y != reportedY_) mask |= kMouseMoved;
+  const uint8_t previousButtons = reportedButtons_;
   const uint8_t pressed = buttons & ~reportedButtons_;
   const uint8_t released = reportedButtons_ & ~buttons;
   if (pressed & kMouseLeft) mask |= kMouseLeftPressed;
@@ -45,7 +46,24 @@ void MouseDriver::Report(int col, int row, uint8_t buttons) {
   }
   if (mask == 0) return;
   machine_.NoteInput();
+  // A terminal that reports only buttons moves the pointer with the press: the routine sees
+  // the move first and then the press where it landed, not a press made while moving.
+  const uint16_t buttonMask = mask & ~kMouseMoved;
+  if ((mask & kMouseMoved) && buttonMask != 0) {
+    Queue(kMouseMoved, previousButtons, x, y);
+    Queue(buttonMask, buttons, x, y);
+  } else {
+    Queue(mask, buttons, x, y);
+  }
+}
+
+void MouseDriver::Queue(uint16_t mask, uint8_t buttons, int x, int y) {
   if (routine_ && (mask & routineMask_)) events_.push_back({mask, buttons, x, y});
+}
+
+bool MouseDriver::HasEvent() const {
+  if (events_.empty() || inRoutine_) return false;
+  return !(buttonsHeld_ && (events_.front().mask & ~kMouseMoved) != 0);
 }
 
 void MouseDriver::StateRead() {
@@ -59,9 +77,10 @@ void MouseDriver::StateRead() {
 }
 
 bool MouseDriver::DeliverEvent() {
-  if (events_.empty() || inRoutine_) return false;
+  if (!HasEvent()) return false;
   const Event event = events_.front();
   events_.pop_front();
+  if ((event.mask & ~kMouseMoved) != 0) buttonsHeld_ = true;
   Regs r;
   r.ax = event.mask & routineMask_;
   r.bx = event.buttons;
@@ -90,6 +109,7 @@ void MouseDriver::Reset() {
   routine_ = nullptr;
   routineMask_ = 0;
   events_.clear();
+  buttonsHeld_ = false;
 }
 
 void MouseDriver::Int33(Regs& r) {
@@ -131,6 +151,7 @@ void MouseDriver::Int33(Regs& r) {
       routineMask_ = r.cx;
       routine_ = r.code;
       events_.clear();
+      buttonsHeld_ = false;
       break;
     default:
       break;

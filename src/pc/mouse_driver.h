@@ -1,8 +1,10 @@
 // The mouse driver behind int 33h: position in virtual pixels (8 per cell, 16 per cell
 // across a 40-column screen), buttons, the counted text cursor, and the event routine that the
-// machine runs at its next delivery point, one event at a time and never nested. A program
-// that only polls (function 3) sees every click: a release waits until a state read has shown
-// the button down once.
+// machine runs at its next delivery point, one event at a time and never nested. Every
+// program sees every click once, however the terminal bundles it: for a program that polls
+// (function 3) a release waits until a state read has shown the button down once; for one
+// with an event routine, a button event after another waits until the program has waited
+// once (Idle), so it has looked at the press before the release overwrites it.
 #pragma once
 
 #include <cstdint>
@@ -53,6 +55,8 @@ class MouseDriver {
   int x() const { return x_; }
   int y() const { return y_; }
   uint8_t buttons() const { return buttons_; }
+  // A button is down on the host's mouse now (whatever a state read has shown yet).
+  bool ButtonHeld() const { return reportedButtons_ != 0; }
   // The show/hide counter: the text cursor is visible at 0, hidden below.
   int cursorCounter() const { return counter_; }
   bool CursorVisible() const { return counter_ >= 0; }
@@ -61,7 +65,9 @@ class MouseDriver {
 
   // Runs the next queued event routine call; false when none is due.
   bool DeliverEvent();
-  bool HasEvent() const { return !events_.empty() && !inRoutine_; }
+  bool HasEvent() const;
+  // The program waits (Idle): the button events held back for it may follow.
+  void ProgramWaited() { buttonsHeld_ = false; }
 
   void Int33(Regs& r);
 
@@ -73,6 +79,7 @@ class MouseDriver {
   };
   int CellWidth() const;
   void Reset();
+  void Queue(uint16_t mask, uint8_t buttons, int x, int y);
   // Function 3 has shown the state: pressed buttons count as seen, a held report applies.
   void StateRead();
 
@@ -93,6 +100,8 @@ class MouseDriver {
   InterruptHandler routine_;
   std::deque<Event> events_;
   bool inRoutine_ = false;
+  // A button event reached the routine since the program last waited.
+  bool buttonsHeld_ = false;
 };
 
 }  // namespace pc

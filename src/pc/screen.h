@@ -28,6 +28,10 @@ class Screen {
   virtual ~Screen() = default;
   // Called before the machine blocks; the host draws if the generation moved.
   virtual void Show(const VideoView& view) = 0;
+  // Called before a host call that may keep the machine from waiting for a while: the host
+  // draws now what changed, without waiting for its next frame time. A host that draws only
+  // before waits ignores it.
+  virtual void ShowNow(const VideoView&) {}
   // BEL on the console.
   virtual void Bell() = 0;
   // The speaker: a tone of `hertz`, or silence for 0.

@@ -32,7 +32,7 @@ TEST(PrefixKeys, PrefixThenDigitIsAFunctionKeyAndPrefixTwiceIsThePrefix) {
     PrefixKeys keys;
     std::deque<uint16_t> given;
     for (uint16_t word : c.typed)
-      keys.Take(word, given);
+      if (const auto key = keys.Take(word)) given.push_back(*key);
     EXPECT_EQ(given, c.given) << c.typed.size() << " keys, first " << c.typed[0];
   }
 }

@@ -134,6 +134,22 @@ TEST(RowFit, LeavingOutARowMovesTheRowsBelowAndTheCursorUp) {
   EXPECT_EQ(fitted.cursorRow, 20);
 }
 
+// The map that places clicks is the one drawing uses: each terminal line shows the screen row
+// ScreenRowOf names.
+TEST(RowFit, EachTerminalLineShowsTheScreenRowItsMapNames) {
+  FrameBuilder b;
+  for (int row = 0; row < 25; ++row)
+    b.Text(row, std::string(1, static_cast<char>('A' + row)));
+  for (const int hidden : {0, 3, 23, 24}) {
+    Frame fitted;
+    LeaveOutRow(b.frame, hidden, fitted);
+    for (int line = 0; line < fitted.rows; ++line)
+      EXPECT_EQ(fitted.At(line, 0) & 0xFF, 'A' + ScreenRowOf(line, hidden))
+          << "line " << line << ", row " << hidden << " hidden";
+  }
+  EXPECT_EQ(ScreenRowOf(7, kNoHiddenRow), 7);
+}
+
 TEST(RowFit, TitleRequestAndGrowRequest) {
   EXPECT_EQ(HiddenRowTitle("en", 0, 25, 80),
             "row 1 of 25 hidden: enlarge the terminal to 80x25 to see all");

@@ -19,10 +19,12 @@ struct InputFixture {
   pc::TestMachine machine;
   int pipe_[2] = {-1, -1};
   std::unique_ptr<TerminalInput> input;
+  std::vector<std::string> notices;
 
   InputFixture() {
     if (pipe2(pipe_, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-    input = std::make_unique<TerminalInput>(machine.machine(), pipe_[0]);
+    input = std::make_unique<TerminalInput>(
+        machine.machine(), pipe_[0], [this](std::string_view text) { notices.emplace_back(text); });
   }
   ~InputFixture() {
     input.reset();
@@ -61,6 +63,38 @@ TEST(TerminalInput, KeysBeyondTheTypeAheadBufferWaitInOrder) {
   EXPECT_EQ(f.ReadKeys(), expected);
 }
 
+// A function or cursor key typed while a paste waits goes ahead of the waiting characters:
+// behind at most the type-ahead buffer's keys, so F10 and F3 act within half a second.
+TEST(TerminalInput, AKeyWithoutACharacterPassesTheWaitingPaste) {
+  InputFixture f;
+  const std::string paste(100, 'x');
+  f.Type(paste + "\x1b[21~" + "yz\x1bOR");  // F10 ... F3
+  std::vector<uint16_t> expected(pc::Keyboard::kCapacity, pc::keys::ForChar('x'));
+  expected.push_back(pc::keys::F(10));
+  expected.push_back(pc::keys::F(3));
+  expected.insert(expected.end(), paste.size() - pc::Keyboard::kCapacity, pc::keys::ForChar('x'));
+  expected.push_back(pc::keys::ForChar('y'));
+  expected.push_back(pc::keys::ForChar('z'));
+  EXPECT_EQ(f.ReadKeys(), expected);
+}
+
+// The queue is bounded: what comes beyond it is dropped, the notice row says so once, and
+// the notice goes when the queue has drained.
+TEST(TerminalInput, KeysBeyondTheBoundAreDroppedWithANotice) {
+  InputFixture f;
+  const size_t total = pc::Keyboard::kCapacity + TerminalInput::kMaxWaiting;
+  std::string bytes(total + 10, 'a');
+  f.input->Feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  f.input->Feed(reinterpret_cast<const uint8_t*>("b"), 1);
+  EXPECT_EQ(f.input->Waiting(), TerminalInput::kMaxWaiting);
+  ASSERT_EQ(f.notices.size(), 1u);
+  EXPECT_NE(f.notices[0].find("dropped"), std::string::npos) << f.notices[0];
+  const std::vector<uint16_t> keys = f.ReadKeys();
+  EXPECT_EQ(keys.size(), total);
+  EXPECT_EQ(keys.back(), pc::keys::ForChar('a'));
+  EXPECT_EQ(f.notices, (std::vector<std::string>{f.notices[0], ""}));
+}
+
 TEST(TerminalInput, LoneEscapeBecomesEscAfterItsTimeOut) {
   InputFixture f;
   f.Type("\x1b");
@@ -94,6 +128,22 @@ TEST(TerminalInput, MouseReportsReachTheDriver) {
   EXPECT_EQ(f.machine->mouse().y(), 2 * 8);
   EXPECT_EQ(f.machine->mouse().buttons(), pc::kMouseLeft);
   EXPECT_FALSE(f.machine->keyboard().HasKey());
+}
+
+// On a terminal one line short the rows below the hidden one are drawn a line higher; a
+// click there lands on the row that is drawn.
+TEST(TerminalInput, MouseRowsFollowTheHiddenRow) {
+  InputFixture f;
+  f.input->SetHiddenRow(0);
+  f.Type("\x1b[<0;5;3M");
+  EXPECT_EQ(f.machine->mouse().y(), 3 * 8);
+  f.Type("\x1b[<0;5;3m");
+  pc::Regs r;
+  r.ax = 3;  // the program reads the click
+  f.machine->Int86(0x33, r);
+  f.input->SetHiddenRow(10);
+  f.Type("\x1b[<0;5;12M");
+  EXPECT_EQ(f.machine->mouse().y(), 12 * 8);
 }
 
 TEST(TerminalInput, HungUpTerminalIsNoLongerPolled) {

@@ -16,6 +16,12 @@ Regs Int33(Machine& m, uint16_t function, uint16_t cx = 0, uint16_t dx = 0) {
   return r;
 }
 
+// The program waits once (Idle), for a millisecond.
+void WaitOnce(Machine& m) {
+  m.scheduler().Schedule(m.Now() + kMillisecond, [] {});
+  m.Idle();
+}
+
 TEST(MouseDriver, ResetReportsTwoButtonsAndHidesTheCursor) {
   TestMachine tm;
   const Regs r = Int33(tm.machine(), 0);
@@ -108,7 +114,9 @@ TEST(MouseDriver, APressThatWasReadReleasesAtOnce) {
   EXPECT_EQ(Int33(m, 3).bx, 0);
 }
 
-TEST(MouseDriver, TheEventRoutineSeesAHeldReleaseAtOnce) {
+// A click whose press and release came in one terminal read: the routine gets the press, and
+// the release once the program has waited, so the program has seen the button down.
+TEST(MouseDriver, TheEventRoutineSeesTheReleaseOfAOneReadClickAfterTheProgramWaited) {
   TestMachine tm;
   Machine& m = tm.machine();
   Int33(m, 0);
@@ -121,6 +129,9 @@ TEST(MouseDriver, TheEventRoutineSeesAHeldReleaseAtOnce) {
   m.mouse().Report(3, 2, kMouseLeft);
   m.mouse().Report(3, 2, 0);
   m.PortIn(0x21);
+  m.PortIn(0x21);
+  EXPECT_EQ(masks, (std::vector<uint16_t>{kMouseLeftPressed}));
+  WaitOnce(m);
   EXPECT_EQ(masks, (std::vector<uint16_t>{kMouseLeftPressed, kMouseLeftReleased}));
 }
 
@@ -143,6 +154,8 @@ TEST(MouseDriver, EventRoutineRunsAtTheNextDeliveryPointWithMaskedEvents) {
   m.mouse().Report(4, 2, 0);           // move and release: only the release is reported
   EXPECT_TRUE(seen.empty()) << "the routine waits for a delivery point";
   m.PortIn(0x21);
+  ASSERT_EQ(seen.size(), 1u) << "the release waits for the program to wait";
+  WaitOnce(m);
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[0].mask, kMouseLeftPressed);
   EXPECT_EQ(seen[0].buttons, kMouseLeft);
@@ -225,6 +238,58 @@ TEST(MouseDriver, SetVectorThroughDosKeepsTheAddressGiven) {
   EXPECT_EQ(look.segment, 0x1234);
   EXPECT_EQ(look.offset, 0x0056);
   EXPECT_TRUE(tm->GetVector(0x33));
+}
+
+// A terminal that reports only buttons moves the pointer with the press or the release: the
+// routine sees the move on its own, then the button change where it happened.
+TEST(MouseDriver, AButtonChangeAtANewCellReachesTheRoutineAfterItsMove) {
+  TestMachine tm;
+  Machine& m = tm.machine();
+  Int33(m, 0);
+  struct Seen {
+    uint16_t mask, buttons, x;
+    bool operator==(const Seen&) const = default;
+  };
+  std::vector<Seen> seen;
+  Regs r;
+  r.ax = 0x0C;
+  r.cx = 0x1F;
+  r.code = [&](Regs& e) { seen.push_back({e.ax, e.bx, e.cx}); };
+  m.Int86(0x33, r);
+  m.mouse().Report(5, 1, kMouseLeft);
+  WaitOnce(m);
+  m.mouse().Report(7, 1, 0);
+  WaitOnce(m);
+  WaitOnce(m);
+  EXPECT_EQ(seen, (std::vector<Seen>{{kMouseMoved, 0, 40},
+                                     {kMouseLeftPressed, kMouseLeft, 40},
+                                     {kMouseMoved, kMouseLeft, 56},
+                                     {kMouseLeftReleased, 0, 56}}));
+}
+
+// A waiting program wakes each frame while a button is held on the host's mouse, and sleeps
+// once it is up, also after a click no state read has shown yet.
+TEST(MouseDriver, AWaitingProgramWakesEachFrameOnlyWhileAButtonIsHeld) {
+  struct Case {
+    const char* what;
+    bool release;
+    uint64_t minWakeUps, maxWakeUps;
+  };
+  const Case cases[] = {{"held", false, 590, 610}, {"clicked", true, 0, 3}};
+  for (const Case& c : cases) {
+    TestMachine tm;
+    Machine& m = tm.machine();
+    Int33(m, 0);
+    m.mouse().Report(3, 2, kMouseLeft);
+    if (c.release) m.mouse().Report(3, 2, 0);
+    const Nanos end = tm.Now() + 10 * kSecond;
+    m.scheduler().Schedule(end, [] {});
+    const uint64_t before = m.wakeUps();
+    while (tm.Now() < end)
+      m.Idle();
+    EXPECT_GE(m.wakeUps() - before, c.minWakeUps) << c.what;
+    EXPECT_LE(m.wakeUps() - before, c.maxWakeUps) << c.what;
+  }
 }
 
 }  // namespace

@@ -39,7 +39,14 @@ struct PickerFixture : pc::DosFixture {
   class Speaker : public pc::Screen {
    public:
     explicit Speaker(PickerFixture& f) : f_(f) {}
-    void Show(const pc::VideoView&) override {}
+    // What the host last drew: before a wait, or before a host call that may take long.
+    void Show(const pc::VideoView& view) override { Keep(view); }
+    void ShowNow(const pc::VideoView& view) override { Keep(view); }
+    void Keep(const pc::VideoView& view) {
+      f_.shown.clear();
+      for (int i = 0; i < view.columns * view.rows; ++i)
+        f_.shown += static_cast<char>(view.cells[2 * i]);
+    }
     void Bell() override {}
     void Tone(unsigned hertz) override {
       if (hertz != 0) f_.tones.push_back(hertz);
@@ -53,11 +60,12 @@ struct PickerFixture : pc::DosFixture {
   Toolkit tk{tm.machine(), exits};
   std::array<char, 160> path{};
   std::vector<unsigned> tones;
+  std::string shown;  // the cells' characters the host last drew
   Speaker speaker{*this};
   pc::ScreenScript script{tm};
   int16_t result = 99;
 
-  PickerFixture() {
+  explicit PickerFixture(pc::HostFileIo* io = nullptr) : pc::DosFixture(io) {
     tm->SetScreen(&speaker);
     // C:\WORK holds two files and a subdirectory with one file of its own.
     root.Write("WORK/a.com", "program a");
@@ -452,6 +460,57 @@ TEST(FilePicker, ADoubleClickOnAFileChoosesIt) {
   ASSERT_TRUE(f.Run());
   EXPECT_EQ(f.result, 0);
   f.ExpectPathBytes("C:\\WORK\\B.TXT");
+}
+
+// Clicks as a terminal that reports only buttons sends them: the press comes at a new cell
+// with no motion report before it, and the release in the same read. Each click acts once
+// where it lands.
+TEST(FilePicker, OneReadClicksWithoutAMoveActWhereTheyLand) {
+  PickerFixture f;
+  ASSERT_EQ(MouseInit(f.tk, 1), 1);
+  f.SetPath("C:\\WORK\\*.*");
+  f.script.Pause(100 * kMillisecond).Click(kPathCol + 3, kPathRow);
+  f.Check("the cursor on the clicked cell", [&] {
+    EXPECT_EQ(f.Focus(), kPickerPathLine);
+    EXPECT_EQ(f.tk.picker.pathLine.cursor, 3);
+    EXPECT_EQ(GetCursorCol(f.tk), kPathCol + 3);
+  });
+  f.script.Click(kEntryCol + 1, kFirstEntryRow + 1, 1, 2 * kSecond);
+  f.Check("B.TXT current, the picker open", [&] {
+    EXPECT_EQ(f.Focus(), kPickerList);
+    EXPECT_STREQ(f.CurrentEntry(), "B.TXT");
+    EXPECT_EQ(f.tk.mouse.doubleClick, 0);
+  });
+  f.script.Click(kEntryCol + 1, kFirstEntryRow, 1, kSecond);
+  f.Check("a.com current: one click, not the second of a double click", [&] {
+    EXPECT_EQ(f.Focus(), kPickerList);
+    EXPECT_STREQ(f.CurrentEntry(), "A.COM");
+    EXPECT_EQ(f.tk.mouse.doubleClick, 0);
+  });
+  f.script.Click(kCancelCol, kButtonRow);
+  ASSERT_TRUE(f.Run());
+  EXPECT_EQ(f.result, -1);
+}
+
+// A directory read that takes long (a slow drive, a network file system): while it runs the
+// host shows "Reading...", not the list from before.
+TEST(FilePicker, ReadingShowsWhileTheDirectoryIsRead) {
+  struct SlowList : pc::PosixFileIo {
+    std::function<void()> duringRead;
+    int ListDir(const std::string& path, std::vector<std::string>& names) override {
+      if (duringRead) duringRead();
+      return pc::PosixFileIo::ListDir(path, names);
+    }
+  } io;
+  PickerFixture f(&io);
+  std::vector<bool> readingShown;
+  io.duringRead = [&] { readingShown.push_back(f.shown.find("Reading...") != std::string::npos); };
+  f.SetPath("C:\\WORK\\*.*");
+  f.Opened().Key(KeyTab).Key(KeyEnd).Key(KeyEnter, 300 * kMillisecond);
+  f.Check("in SRC", [&] { f.ExpectPathBytes("C:\\WORK\\SRC\\*.*"); }).Key(KeyEsc);
+  ASSERT_TRUE(f.Run());
+  ASSERT_FALSE(readingShown.empty());
+  EXPECT_EQ(readingShown, std::vector<bool>(readingShown.size(), true));
 }
 
 TEST(FilePickerParams, DefaultsFollowTheScreen) {

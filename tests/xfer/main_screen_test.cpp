@@ -199,6 +199,37 @@ TEST_F(MainScreen, TheMainLoopWaitsInIdleBetweenPasses) {
   EXPECT_EQ(RunProgram(), kQuitStatus);
 }
 
+// The loop acts on a held button on every pass, as a loop that never waited would: after K,
+// the I button still held under the pointer is hit again. Released, the loop sleeps. No script
+// runs beside it: its polls would wake the loop themselves.
+TEST_F(MainScreen, AHeldButtonIsHitAgainAfterAKeyAndAnIdleLoopSleeps) {
+  using pc::kMillisecond;
+  using pc::kSecond;
+  int16_t choiceAfterKey = -1;
+  uint64_t wakeUpsIdle = 0;
+  auto at = [&](pc::Nanos when, std::function<void()> act) {
+    tm->scheduler().Schedule(when, std::move(act));
+  };
+  tm.TypeText("1", 2 * kSecond);
+  tm.MousePress(pc::kMouseLeft, 5, 8, 3 * kSecond);
+  tm.TypeText("k", 3200 * kMillisecond);
+  at(3500 * kMillisecond, [&] { choiceAfterKey = x.BaudChoice; });
+  tm.MouseRelease(pc::kMouseLeft, 5, 8, 3600 * kMillisecond);
+  at(4 * kSecond, [&] { wakeUpsIdle = tm->wakeUps(); });
+  at(14 * kSecond, [&] { wakeUpsIdle = tm->wakeUps() - wakeUpsIdle; });
+  tm.TypeText("q", 14 * kSecond);
+  int status = -1;
+  tm.RunProgram([&] { status = RunXfer(x); }, 20 * kSecond);
+  EXPECT_EQ(status, kQuitStatus);
+  EXPECT_EQ(choiceAfterKey, 1) << "I=1200 hit again after K";
+  EXPECT_LE(wakeUpsIdle, 20u) << "wake-ups in 10 s of idle";
+  std::vector<uint8_t> inits;
+  for (const SerialCall& call : serialCalls) {
+    if (call.function == 0) inits.push_back(call.parameters);
+  }
+  EXPECT_EQ(inits, (std::vector<uint8_t>{kLine4800, kLine1200, kLine4800, kLine1200}));
+}
+
 TEST_F(MainScreen, WithoutAMouseDriverTheHotKeysWork) {
   tm->mouse().SetInstalled(false);
   ChooseCom1().WaitForText("  EDIT").Type("l").Pause(200 * pc::kMillisecond).Type("q");

@@ -14,9 +14,13 @@ namespace vekmon {
 
 namespace {
 
+bool GateClosed(const Monitor& m) {
+  return m.term.BoardReady && m.ticks.WaitTicks != 0;
+}
+
 void SendKey(Monitor& m) {
   TerminalState& t = m.term;
-  if (m.ticks.WaitTicks != 0 || !t.BoardReady) return;  // the key is dropped
+  if (!t.BoardReady) return;  // the key is dropped
   t.SendBuffer[0] = static_cast<uint8_t>(t.KeyCode & 0xFF);
   SendBytes(m.machine, m.port.base, m.ticks, t.SendBuffer, static_cast<uint16_t>(t.SendCount));
   m.ticks.WaitTicks = 3;
@@ -65,7 +69,10 @@ KeyStepResult RunKeyStep(Monitor& m) {
   TerminalState& t = m.term;
   t.SendCount = 1;
   t.CursorKeyFlag = 0;
-  t.KeyCode = PollKey(m);
+  // A key that meets the closed gate stays in the keyboard buffer until the gate opens, so
+  // keys typed or pasted faster than the board takes them go out in order at its pace. The
+  // receive step runs meanwhile; the tick that opens the gate ends its wait.
+  t.KeyCode = GateClosed(m) ? 0 : PollKey(m);
   if (TranslateKey(t).showTransferMenu) ShowTransferMenu(m);
   if (t.KeyCode >= 1 && t.KeyCode <= 255) {
     SendKey(m);

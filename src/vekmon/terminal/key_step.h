@@ -1,5 +1,6 @@
 // The key step of each pass of the terminal loop: poll one key, translate it, send it to the
-// board under the 3-tick gate, or run a function key.
+// board under the 3-tick gate, or run a function key. While the gate is closed no key is
+// read: the keys wait in the keyboard buffer for it.
 #pragma once
 
 #include <cstdint>

@@ -439,31 +439,43 @@ class PtyFarEnd {
   std::string bytes_;
 };
 
-// F10 sends ESC as the last thing the program does; it must reach the board before the
-// program is gone, at a slow rate as at a fast one.
-class LastByteTest : public VekmonE2eTest, public ::testing::WithParamInterface<int> {};
+// vekmon and a far end that the test plays, at a slow rate and at a fast one.
+class FarEndTest : public VekmonE2eTest, public ::testing::WithParamInterface<int> {
+ protected:
+  // vekmon on COM1 at `baud` to `board`, at its greeting, the line quiet.
+  void StartWith(const PtyFarEnd& board, int baud) {
+    std::ifstream in(BinDir() + "/../share/vek/vek.cfg", std::ios::binary);
+    std::string setup((std::istreambuf_iterator<char>(in)), {});
+    const size_t at = setup.find("\r\n4800\r\n");
+    ASSERT_NE(at, std::string::npos) << "no rate of 4800 in the shipped vek.cfg";
+    setup.replace(at + 2, 4, std::to_string(baud));
+    // No CASIN/CASOUT patch: this far end only answers ESC.
+    const size_t patch = setup.find("0:nein  1:ja\r\n1\r\n");
+    ASSERT_NE(patch, std::string::npos);
+    setup[patch + std::strlen("0:nein  1:ja\r\n")] = '0';
+    std::ofstream(dir_ + "/vek.cfg", std::ios::binary) << setup;
 
-TEST_P(LastByteTest, TheEscOfF10IsTheLastByteTheBoardReads) {
+    StartVekmon("--com1=" + board.device());
+    ASSERT_TRUE(WaitForText("F10")) << Screen();
+    Key("Enter");
+    ASSERT_TRUE(WaitForText("COM1 mit " + std::to_string(baud) + " Baud")) << Screen();
+    // Typed keys go out once the line has been quiet for a second.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  }
+  // The terminal hands `text` over as a paste.
+  void Paste(const std::string& text) {
+    tmux_.Tmux("set-buffer -b paste " + ShellQuote(text));
+    tmux_.Tmux("paste-buffer -b paste -t vek");
+  }
+};
+
+// F10 sends ESC as the last thing the program does; it must reach the board before the
+// program is gone.
+TEST_P(FarEndTest, TheEscOfF10IsTheLastByteTheBoardReads) {
   PtyFarEnd board;
   ASSERT_FALSE(board.device().empty());
-  std::ifstream in(BinDir() + "/../share/vek/vek.cfg", std::ios::binary);
-  std::string setup((std::istreambuf_iterator<char>(in)), {});
-  const std::string baud = std::to_string(GetParam());
-  const size_t at = setup.find("\r\n4800\r\n");
-  ASSERT_NE(at, std::string::npos) << "no rate of 4800 in the shipped vek.cfg";
-  setup.replace(at + 2, 4, baud);
-  // No CASIN/CASOUT patch: this far end only answers ESC.
-  const size_t patch = setup.find("0:nein  1:ja\r\n1\r\n");
-  ASSERT_NE(patch, std::string::npos);
-  setup[patch + std::strlen("0:nein  1:ja\r\n")] = '0';
-  std::ofstream(dir_ + "/vek.cfg", std::ios::binary) << setup;
-
-  StartVekmon("--com1=" + board.device());
-  ASSERT_TRUE(WaitForText("F10")) << Screen();
-  Key("Enter");
-  ASSERT_TRUE(WaitForText("COM1 mit " + baud + " Baud")) << Screen();
-  // Typed keys go out once the line has been quiet for a second.
-  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  StartWith(board, GetParam());
+  if (HasFatalFailure()) return;
   Type("H");
   ASSERT_TRUE(TmuxSession::WaitFor([&] { return board.Bytes().ends_with("H"); }, 5))
       << Screen() << "\nthe board read: " << ::testing::PrintToString(board.Bytes());
@@ -475,7 +487,35 @@ TEST_P(LastByteTest, TheEscOfF10IsTheLastByteTheBoardReads) {
   EXPECT_EQ(bytes.substr(bytes.size() - 2), "H\x1b");
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, LastByteTest, ::testing::Values(300, 9600),
+// A paste reaches the board whole and in order (at the key gate's pace, which the virtual
+// clock's tests measure), and F10 during a paste of 4 KiB, which would take two minutes to
+// drain, ends the program at once.
+TEST_P(FarEndTest, APasteReachesTheBoardWholeAndF10EndsALongOne) {
+  PtyFarEnd board;
+  ASSERT_FALSE(board.device().empty());
+  StartWith(board, GetParam());
+  if (HasFatalFailure()) return;
+  const size_t before = board.Bytes().size();
+  std::string paste;
+  for (int i = 0; paste.size() < 200; ++i)
+    paste += "D " + std::to_string(1234 + i) + " " + std::to_string(1250 + i) + " ";
+  paste.resize(200);
+  Paste(paste);
+  ASSERT_TRUE(TmuxSession::WaitFor([&] { return board.Bytes().size() >= before + 200; }, 30))
+      << "the board read: " << ::testing::PrintToString(board.Bytes().substr(before));
+  EXPECT_EQ(board.Bytes().substr(before), paste);
+
+  Paste(std::string(4096, 'x'));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  Key("F10");
+  EXPECT_TRUE(WaitForText("EXIT=0", 5)) << Screen();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const std::string rest = board.Bytes().substr(before + 200);
+  EXPECT_LT(rest.size(), 1000u) << "the paste was not sent out to its end first";
+  EXPECT_TRUE(rest.ends_with("\x1b")) << ::testing::PrintToString(rest);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, FarEndTest, ::testing::Values(300, 9600),
                          [](const auto& info) { return std::to_string(info.param) + "Baud"; });
 
 // --- A lab's board behind ser2net --------------------------------------------------------

@@ -144,13 +144,35 @@ TEST_F(TerminalLoopTest, BackspaceOnAnEmptyLineKeepsItEmptyButIsDrawn) {
   EXPECT_EQ(con.WhereColumn(), 9);
 }
 
-TEST_F(TerminalLoopTest, TypedKeysGoOutThreeTicksApart) {
-  tm.TypeKeys({0x1E61, 0x3062}, 0, 20 * pc::kMillisecond);  // two keys 20 ms apart
-  RunLoop(200 * pc::kMillisecond);
-  EXPECT_EQ(link.TransmittedText(), "a") << "the second key came inside the quiet time";
-  tm.TypeKeys({0x2E63}, 0);
-  RunLoop(200 * pc::kMillisecond);
-  EXPECT_EQ(link.TransmittedText(), "ac");
+// Keys that come faster than the 3-tick gate wait for it: all of them reach the board, in
+// order, 30 ms apart; keys slower than the gate go out as they come.
+TEST_F(TerminalLoopTest, TypedKeysGoOutInOrderAtLeastThreeTicksApart) {
+  std::string paste;
+  for (int i = 0; paste.size() < 200; ++i)
+    paste += "D " + std::to_string(1234 + i) + " " + std::to_string(1250 + i) + "\r";
+  paste.resize(200);
+  struct Case {
+    std::string text;
+    pc::Nanos gap;
+    pc::Nanos spacing;  // between two bytes on the line; the first gate may be a tick short
+  };
+  const Case cases[] = {
+      {paste, 0, 30 * pc::kMillisecond},
+      {"D 1234 1250\r", 20 * pc::kMillisecond, 30 * pc::kMillisecond},
+      {"D 1234 1250\r", 45 * pc::kMillisecond, 45 * pc::kMillisecond},
+  };
+  for (const Case& c : cases) {
+    link.ClearTransmitted();
+    tm.TypeText(c.text, 0, c.gap);
+    RunLoop(static_cast<pc::Nanos>(c.text.size() + 5) * c.spacing);
+    EXPECT_EQ(link.TransmittedText(), c.text) << "keys " << c.gap / pc::kMillisecond << " ms apart";
+    const auto& sent = link.transmitted();
+    for (size_t i = 1; i < sent.size(); ++i) {
+      const pc::Nanos spacing = sent[i].at - sent[i - 1].at;
+      EXPECT_GE(spacing, c.spacing - (i == 1 ? 10 : 1) * pc::kMillisecond) << "byte " << i;
+      EXPECT_LE(spacing, c.spacing + pc::kMillisecond) << "byte " << i;
+    }
+  }
 }
 
 TEST_F(TerminalLoopTest, HomeAndEndInTheEditBufferAreTwoBytes) {
