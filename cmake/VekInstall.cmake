@@ -2,7 +2,7 @@
 # folders, the default setup files) in share/vek/, the man pages in share/man/man1/, and the
 # licence and README in the documentation folder. The programs look for share/vek/ beside
 # their own bin/, so the tree works under any prefix and after a DESTDIR staging.
-set(vek_programs vekmon vekboard)
+set(vek_programs vekmon vekboard vekrun)
 foreach(program xfer xfer-en)
   if(TARGET ${program})
     list(APPEND vek_programs ${program})

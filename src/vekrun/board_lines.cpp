@@ -1,0 +1,92 @@
+#include "vekrun/board_lines.h"
+
+#include <fstream>
+
+#include "board/in_process_link.h"
+#include "host/serial_link_factory.h"
+#include "pc/clock.h"
+
+namespace vekrun {
+
+std::string LineLabel(const host::ComSetting& setting) {
+  const std::string lines = setting.noModemLines ? ",no-modem-lines" : "";
+  switch (setting.kind) {
+    case host::ComSetting::Kind::Board:
+      return "simulated board";
+    case host::ComSetting::Kind::Device:
+      return setting.path + lines;
+    case host::ComSetting::Kind::Rfc2217:
+      return "rfc2217://" + setting.host + ":" + std::to_string(setting.port) + lines;
+    case host::ComSetting::Kind::None:
+      return "none";
+  }
+  return "?";
+}
+
+OpenedLine OpenBoardLine(const BoardLineSpec& spec, const board::BoardOptions& boardOptions) {
+  OpenedLine opened;
+  const bool simulated = spec.setting.kind == host::ComSetting::Kind::Board;
+  std::unique_ptr<pc::Clock> clock;
+  if (simulated) {
+    clock = std::make_unique<pc::VirtualClock>();
+  } else {
+    clock = std::make_unique<pc::RealClock>();
+  }
+  opened.machine = std::make_unique<pc::Machine>(std::move(clock));
+  pc::Machine& machine = *opened.machine;
+  if (simulated) {
+    auto link =
+        std::make_unique<board::InProcessLink>(machine.clock(), machine.scheduler(), boardOptions);
+    if (!link->board().startError().empty()) {
+      opened.error = link->board().startError();
+      return opened;
+    }
+    opened.link = std::move(link);
+    return opened;
+  }
+  if (spec.setting.kind == host::ComSetting::Kind::None) {
+    opened.error = spec.origin + ": no line (none)";
+    return opened;
+  }
+  host::ComLinkResult result = host::OpenComLink(
+      spec.setting, {.machine = machine, .com = 1, .notice = [](std::string) {}, .makeBoard = {}});
+  if (!result.link) {
+    opened.error = spec.origin + ": " + (result.error.empty() ? "no line" : result.error);
+    return opened;
+  }
+  opened.link = std::move(result.link);
+  return opened;
+}
+
+bool ReadBoardsFile(const std::string& path, std::vector<BoardLineSpec>& boards,
+                    std::string& error) {
+  std::ifstream in(path);
+  if (!in) {
+    error = path + ": cannot be read";
+    return false;
+  }
+  int number = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos || line[first] == '#') continue;
+    const std::string text = line.substr(first, line.find_last_not_of(" \t") - first + 1);
+    BoardLineSpec spec;
+    spec.origin = path + ":" + std::to_string(number);
+    std::string why;
+    if (!host::ParseComSetting(text, spec.setting, why)) {
+      error = spec.origin + ":" + std::to_string(first + 1) + ": " + why;
+      return false;
+    }
+    spec.label = LineLabel(spec.setting);
+    boards.push_back(std::move(spec));
+  }
+  if (boards.empty()) {
+    error = path + ": names no board";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace vekrun

@@ -1,0 +1,77 @@
+#include "vekrun/line.h"
+
+namespace vekrun {
+
+Line::Line(pc::Machine& machine, std::unique_ptr<pc::SerialLink> link, uint32_t baud,
+           Transcript& transcript)
+    : machine_(machine), link_(std::move(link)), transcript_(transcript) {
+  const pc::LineFormat format{.baud = baud};
+  characterTime_ = pc::CharacterTime(format);
+  link_->Connect(this);
+  link_->SetLineFormat(format);
+  SetOutputs(true, true);
+}
+
+Line::~Line() {
+  link_->Drain(machine_.Now() + 200 * pc::kMillisecond);
+  link_->Connect(nullptr);
+}
+
+void Line::SetOutputs(bool dtr, bool rts) {
+  transcript_.Outputs(Now(), {.dtr = dtr, .rts = rts});
+  link_->SetModemOutputs({.dtr = dtr, .rts = rts});
+}
+
+bool Line::Send(uint8_t byte, pc::Nanos ctsDeadline) {
+  link_->RefreshModemInputs();
+  if (!inputs_.cts && !WaitUntil(ctsDeadline, [this] {
+        link_->RefreshModemInputs();
+        return inputs_.cts;
+      }))
+    return false;
+  transcript_.Sent(Now(), byte);
+  // A link that spends the character time itself takes the byte as it starts to shift; the
+  // simulated board gets it when it has crossed the line.
+  if (link_->TimesItsOwnCharacters()) {
+    link_->Transmit(byte);
+    Pause(characterTime_);
+  } else {
+    Pause(characterTime_);
+    link_->Transmit(byte);
+  }
+  return true;
+}
+
+bool Line::WaitUntil(pc::Nanos deadline, const std::function<bool()>& done) {
+  if (done()) return true;
+  const pc::EventId wake = machine_.scheduler().Schedule(deadline, [] {});
+  bool result = false;
+  for (;;) {
+    if (done()) {
+      result = true;
+      break;
+    }
+    if (machine_.Now() >= deadline) break;
+    machine_.Idle();
+  }
+  machine_.scheduler().Cancel(wake);
+  return result;
+}
+
+void Line::Pause(pc::Nanos duration) {
+  const pc::Nanos until = Now() + duration;
+  WaitUntil(until, [] { return false; });
+}
+
+bool Line::ReceiveByte(uint8_t byte) {
+  transcript_.Received(Now(), byte);
+  received_ += static_cast<char>(byte);
+  return true;
+}
+
+void Line::SetModemInputs(const pc::ModemInputs& inputs) {
+  if (inputs.cts != inputs_.cts || inputs.dsr != inputs_.dsr) transcript_.Inputs(Now(), inputs);
+  inputs_ = inputs;
+}
+
+}  // namespace vekrun

@@ -1,0 +1,166 @@
+#include "vekrun/run_pool.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "vekrun/line.h"
+#include "vekrun/transcript.h"
+
+namespace vekrun {
+
+namespace {
+
+enum class Attempt { kFinished, kBoardLost };
+
+// One run on one board line. kBoardLost: the result is to be discarded and the run given to
+// another board.
+Attempt RunOne(const RunPlan& plan, const BoardLineSpec& spec, size_t index, RunResult& result,
+               std::string& lostWhy) {
+  result.submission = plan.submissions[index];
+  result.board = spec.label;
+  std::string transcriptPath;
+  if (!plan.transcriptDir.empty())
+    transcriptPath =
+        (std::filesystem::path(plan.transcriptDir) / TranscriptName(result.submission, index))
+            .string();
+  Transcript transcript(transcriptPath);
+  if (transcript.failed()) {
+    result.status = RunStatus::kError;
+    result.expected = "a transcript file: " + transcriptPath + " cannot be written";
+    return Attempt::kFinished;
+  }
+  OpenedLine opened = OpenBoardLine(spec, plan.boardOptions);
+  if (!opened.link) {
+    lostWhy = opened.error;
+    return Attempt::kBoardLost;
+  }
+  transcript.Note(opened.machine->Now(), "vekrun: " + result.submission + " on " + spec.label);
+  Line line(*opened.machine, std::move(opened.link), plan.baud, transcript);
+  Runner runner(line, plan.script, result.submission, plan.settings);
+  runner.Run(result);
+  if (result.status == RunStatus::kFailed && !runner.BoardAnswers()) {
+    lostWhy = "stopped answering (no BEL to ESC) in step " + std::to_string(result.failedStep);
+    // A simulated board is made fresh for each run: one that does not answer was made so on
+    // purpose (--board-silent), and another would not answer either.
+    if (spec.setting.kind != host::ComSetting::Kind::Board) return Attempt::kBoardLost;
+  }
+  transcript.Note(line.Now(), std::string("vekrun: ") + StatusName(result.status));
+  return Attempt::kFinished;
+}
+
+class Pool {
+ public:
+  Pool(const RunPlan& plan, const ProgressFn& progress)
+      : plan_(plan),
+        progress_(progress),
+        results_(plan.submissions.size()),
+        finished_(plan.submissions.size(), false) {
+    for (size_t i = 0; i < plan.submissions.size(); ++i)
+      queue_.push_back(i);
+    progressState_.total = plan.submissions.size();
+  }
+
+  std::vector<RunResult> Run() {
+    std::vector<std::thread> workers;
+    const bool simulated =
+        plan_.boards.size() == 1 && plan_.boards[0].setting.kind == host::ComSetting::Kind::Board;
+    if (simulated) {
+      const int jobs = std::max(1, plan_.jobs);
+      for (int i = 0; i < jobs; ++i)
+        workers.emplace_back([this] { Work(plan_.boards[0], 0); });
+    } else {
+      for (size_t i = 0; i < plan_.boards.size(); ++i)
+        workers.emplace_back([this, i] { Work(plan_.boards[i], i); });
+    }
+    for (std::thread& worker : workers)
+      worker.join();
+    for (size_t i = 0; i < results_.size(); ++i) {
+      if (finished_[i]) continue;
+      results_[i].submission = plan_.submissions[i];
+      results_[i].status = RunStatus::kError;
+      results_[i].expected = "a board to run on; every board was taken out";
+      results_[i].notes = notes_[i];
+    }
+    return std::move(results_);
+  }
+
+ private:
+  std::optional<size_t> Next() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return !queue_.empty() || running_ == 0; });
+    if (queue_.empty()) return std::nullopt;
+    const size_t index = queue_.front();
+    queue_.pop_front();
+    ++running_;
+    Report(lock);
+    return index;
+  }
+
+  void Work(const BoardLineSpec& spec, size_t boardIndex) {
+    while (const std::optional<size_t> index = Next()) {
+      RunResult result;
+      std::string lostWhy;
+      const Attempt attempt = RunOne(plan_, spec, *index, result, lostWhy);
+      std::unique_lock lock(mutex_);
+      --running_;
+      std::vector<std::string>& notes = notes_[*index];
+      if (attempt == Attempt::kBoardLost) {
+        notes.push_back("board " + std::to_string(boardIndex + 1) + " (" + spec.label + ") " +
+                        lostWhy + "; taken out, run given to another board");
+        queue_.push_front(*index);
+        Report(lock);
+        changed_.notify_all();
+        return;
+      }
+      result.notes = notes;
+      if (!notes.empty())
+        result.notes.push_back("ran on board " + std::to_string(boardIndex + 1) + " (" +
+                               spec.label + ")");
+      results_[*index] = std::move(result);
+      finished_[*index] = true;
+      ++progressState_.done;
+      if (results_[*index].status != RunStatus::kPassed) ++progressState_.failed;
+      Report(lock);
+      changed_.notify_all();
+    }
+  }
+
+  void Report(std::unique_lock<std::mutex>&) {
+    progressState_.running = running_;
+    if (progress_) progress_(progressState_);
+  }
+
+  const RunPlan& plan_;
+  const ProgressFn& progress_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<size_t> queue_;
+  size_t running_ = 0;
+  std::vector<RunResult> results_;
+  std::vector<bool> finished_;
+  std::map<size_t, std::vector<std::string>> notes_;
+  Progress progressState_;
+};
+
+}  // namespace
+
+std::string TranscriptName(const std::string& submission, size_t index) {
+  std::string name = std::filesystem::path(submission).filename().string();
+  if (name.empty()) name = "run";
+  char number[16];
+  std::snprintf(number, sizeof number, "%03zu-", index + 1);
+  return number + name + ".log";
+}
+
+std::vector<RunResult> RunAll(const RunPlan& plan, const ProgressFn& progress) {
+  return Pool(plan, progress).Run();
+}
+
+}  // namespace vekrun
