@@ -128,6 +128,7 @@ void Runner::Run(RunResult& result) {
     result.lastLines = LastLines();
     break;
   }
+  WaitQuiet();  // the board's last answer belongs in the transcript too
   result.seconds = static_cast<double>(line_.Now() - start) / pc::kSecond;
 }
 
@@ -339,7 +340,7 @@ StepOutcome Runner::Load(const Step& step) {
       if (c == ':') line_.Pause(kRecordPause);
     }
   }
-  static const std::regex answer("GELADEN: [0-9A-F]{4}-[0-9A-F]{4}|\\*\\*\\*[^\\r\\n]*\\r");
+  static const std::regex answer("GELADEN: [0-9A-F]{4}-[0-9A-F]{4}|\\*\\*\\*[^\\r\\n]*[\\r\\n]");
   std::smatch match;
   outcome = WaitPattern(answer, "\"GELADEN: aaaa-bbbb\"", Deadline(), &match);
   if (!outcome.passed) return outcome;
@@ -456,6 +457,8 @@ StepOutcome Runner::SendFile(const Step& step) {
   std::string error;
   const std::optional<std::string> bytes = ReadFile(path, error);
   if (!bytes) return Fail("a file to send: " + error);
+  // The board's receiver listens only at a prompt it has sent whole, with nothing since.
+  WaitQuiet();
   // xfer's framing: RTS only; DTR only for a second; both for a second; the bytes, each
   // released by the board's DSR and CTS; RTS only; both again; then CTS off is the receipt.
   line_.SetOutputs(false, true);

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <regex>
 
 namespace vekrun {
 
@@ -269,6 +270,11 @@ class LineParser {
     const auto text = RestText(line_, words_, 1, end, error_);
     if (!text) return;
     if (text->empty()) return Fail(words_[1].column, "empty pattern");
+    try {
+      std::regex check(*text);
+    } catch (const std::regex_error& error) {
+      return Fail(words_[1].column, "bad pattern: " + std::string(error.what()));
+    }
     step_.text = *text;
   }
   void Save() {

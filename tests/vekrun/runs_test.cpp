@@ -1,0 +1,220 @@
+// Scripts run on fresh simulated boards, on the virtual clock: the monitor's own commands, the
+// LOAD and SAVE with vekmon's rules, the file receiver with xfer's handshake, and the results a
+// class's submissions come to, with as many boards at once as without.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "board/board_memory.h"
+#include "board/intel_hex.h"
+#include "vekrun/run_pool.h"
+
+namespace {
+
+using vekrun::RunResult;
+using vekrun::RunStatus;
+
+class RunsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ =
+        std::filesystem::path(::testing::TempDir()) /
+        ("vekrun_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+  }
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  std::string Write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(Path(name), std::ios::binary) << bytes;
+    return Path(name);
+  }
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // Runs `script` once per submission (none: once) on simulated boards.
+  std::vector<RunResult> Run(const std::string& script, std::vector<std::string> submissions = {},
+                             int jobs = 1, std::vector<std::string> boardOptions = {}) {
+    vekrun::RunPlan plan;
+    auto parsed = vekrun::ParseScript(script, "test.vr");
+    EXPECT_FALSE(parsed.error) << parsed.error->Text();
+    plan.script = parsed.script;
+    plan.submissions = submissions.empty() ? std::vector<std::string>{""} : submissions;
+    plan.boards.push_back({.setting = {.kind = host::ComSetting::Kind::Board},
+                           .label = "simulated board",
+                           .origin = "--com1"});
+    for (const std::string& option : boardOptions)
+      EXPECT_EQ(board::ParseBoardOption(option, plan.boardOptions), "");
+    plan.jobs = jobs;
+    plan.transcriptDir = transcripts_;
+    return vekrun::RunAll(plan);
+  }
+  static std::string Describe(const RunResult& r) {
+    return r.submission + " " + vekrun::StatusName(r.status) + " step " +
+           std::to_string(r.failedStep) + ": " + r.expected + "\n" + r.lastLines;
+  }
+
+  std::filesystem::path dir_;
+  std::string transcripts_;
+};
+
+TEST_F(RunsTest, DrivesTheMonitorsOwnCommands) {
+  const std::string saved = Path("demo.hex");
+  const auto results =
+      Run("reset\n"
+          "type M\n"
+          "expect \"ADRESSE: $\"\n"
+          "type 0300\n"
+          "type H\n"
+          "type 11 22 33\n"
+          "expect \"DATEN: 11 22 33\\r\\nDATEN: \"\n"
+          "keys \\e\n"
+          "expect \\x07\n"
+          "memory 0300 11 22 33\n"
+          "type D 0300 0302\n"
+          "expect \"0300  11 22 33 \\r\\n\"\n"
+          "save 0100 013F " +
+          saved +
+          "\n"
+          "type X 0480\n"
+          "expect \"LADEADRESSE: 0480\"\n");
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0].status, RunStatus::kPassed) << Describe(results[0]);
+  // The capture is what vekmon writes: the board's records with CR LF line ends.
+  board::BoardMemory memory{};
+  board::PowerUpMemory(memory);
+  std::string expected;
+  for (const std::string& record : board::HexDataRecords(memory, 0x0100, 0x013F))
+    expected += record + "\r\n";
+  EXPECT_EQ(Read(saved), expected + ":00000001FF\r\n");
+}
+
+TEST_F(RunsTest, AFailedWaitNamesTheStepWhatItWaitedForAndTheBoardsLastLines) {
+  const auto results =
+      Run("reset\n"
+          "type D 0100 0100\n"
+          "expect NOT THERE within 1.5\n"
+          "type never typed\n");
+  ASSERT_EQ(results.size(), 1u);
+  const RunResult& r = results[0];
+  EXPECT_EQ(r.status, RunStatus::kFailed);
+  EXPECT_EQ(r.failedStep, 3);
+  EXPECT_EQ(r.stepLine, 3);
+  EXPECT_EQ(r.stepSource, "expect NOT THERE within 1.5");
+  EXPECT_EQ(r.expected, "/NOT THERE/; nothing matched in time");
+  EXPECT_NE(r.lastLines.find("0100  BE \nKMD >\n"), std::string::npos) << r.lastLines;
+  EXPECT_GE(r.seconds, 1.5);  // the board's clock, not the host's
+  EXPECT_LT(r.seconds, 2.5);
+}
+
+TEST_F(RunsTest, PatchesTheBoardAndReadsThePatchBack) {
+  const auto results = Run("reset\npatch\nmemory FC87 43 00 C3 52 00\n");
+  EXPECT_EQ(results[0].status, RunStatus::kPassed) << Describe(results[0]);
+  const auto silent = Run("reset\npatch\n", {}, 1, {"--board-stop-echo-after=3"});
+  EXPECT_EQ(silent[0].failedStep, 2) << Describe(silent[0]);
+  EXPECT_EQ(silent[0].expected, "an echo of byte 4 (C) of the patch");
+}
+
+TEST_F(RunsTest, ABoardThatNeverAnswersFailsTheReset) {
+  const auto results = Run("reset\ntype D\n", {}, 1, {"--board-silent"});
+  EXPECT_EQ(results[0].status, RunStatus::kFailed);
+  EXPECT_EQ(results[0].failedStep, 1);
+  EXPECT_EQ(results[0].expected, "BEL (07) in answer to ESC; the board did not answer");
+}
+
+// xfer's transfer to the file receiver at the address X set, and the board's faults seen from
+// the PC side.
+TEST_F(RunsTest, SendsAFileToTheReceiverUnderTheModemLineHandshake) {
+  const std::string file = Write("prog.bin", std::string("\x90\x90\xCD\x20\x00\xFF", 6));
+  const std::string script =
+      "reset\n"
+      "type X 0300\n"
+      "expect LADEADRESSE: 0300\n"
+      "send $FILE\n"
+      "memory 0300 90 90 CD 20 00 FF\n";
+  struct Case {
+    std::vector<std::string> options;
+    RunStatus status;
+    int step;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {{}, RunStatus::kPassed, 0, ""},
+      {{"--board-no-ack"}, RunStatus::kFailed, 4, "the board's receipt (CTS off); CTS stayed on"},
+      {{"--board-not-ready"}, RunStatus::kFailed, 1, "BEL (07)"},
+      {{"--board-deaf"}, RunStatus::kFailed, 4, "the board to take byte 1 of 6"},
+  };
+  for (const Case& c : cases) {
+    const auto results = Run(script, {file}, 1, c.options);
+    const std::string what = c.options.empty() ? "no fault" : c.options[0];
+    EXPECT_EQ(results[0].status, c.status) << what << ": " << Describe(results[0]);
+    EXPECT_EQ(results[0].failedStep, c.step) << what << ": " << Describe(results[0]);
+    EXPECT_EQ(results[0].expected.rfind(c.expected, 0), 0u) << what << ": " << Describe(results[0]);
+  }
+}
+
+// A class's LOAD submissions: the table's statuses and failed steps, in the submissions'
+// order, the same with four boards at once as with one.
+TEST_F(RunsTest, GradesSubmissionsTheSameWithOneBoardOrFourAtOnce) {
+  struct Submission {
+    const char* name;
+    const char* contents;  // nullptr: the file is missing
+    RunStatus status;
+    int step;
+    const char* expected;
+  };
+  const Submission kClass[] = {
+      {"anna.hex", ":0202000048496B\r\n:00000001FF\r\n", RunStatus::kPassed, 0, ""},
+      {"bert.hex", ":0202000048486C\r\n:00000001FF\r\n", RunStatus::kFailed, 3,
+       "0200: 48 49, read 48 48"},
+      {"carl.hex", ":0202000048496C\r\n:00000001FF\r\n", RunStatus::kFailed, 2,
+       "an Intel HEX file to load: "},
+      {"dora.hex", nullptr, RunStatus::kFailed, 2, "an Intel HEX file to load: cannot open "},
+      {"emil.hex", ":020200004849 6B\r\n", RunStatus::kFailed, 2, "an Intel HEX file to load: "},
+      {"fina.hex", "", RunStatus::kFailed, 2, "an Intel HEX file to load: "},
+      // vekmon's test skips a line's first character; the board does not.
+      {"gert.hex", ";0202000048496B\r\n:00000001FF\r\n", RunStatus::kFailed, 2,
+       "\"GELADEN: aaaa-bbbb\"; the board answered \"*** PRUEFSUMMENFEHLER IN ZEILE 1\""},
+      {"hans.hex", ":0102010049B3\n:0102000048B5\n:00000001FF\n", RunStatus::kPassed, 0, ""},
+  };
+  std::vector<std::string> submissions;
+  for (const Submission& s : kClass) {
+    submissions.push_back(Path(s.name));
+    if (s.contents) Write(s.name, s.contents);
+  }
+  const std::string script = "reset\nload $FILE\nmemory 0200 48 49\n";
+  const auto one = Run(script, submissions, 1);
+  const auto four = Run(script, submissions, 4);
+  ASSERT_EQ(one.size(), std::size(kClass));
+  ASSERT_EQ(four.size(), std::size(kClass));
+  for (size_t i = 0; i < std::size(kClass); ++i) {
+    const Submission& s = kClass[i];
+    for (const auto* results : {&one, &four}) {
+      const RunResult& r = (*results)[i];
+      EXPECT_EQ(r.submission, Path(s.name));
+      EXPECT_EQ(r.status, s.status) << Describe(r);
+      EXPECT_EQ(r.failedStep, s.step) << Describe(r);
+      EXPECT_EQ(r.expected.rfind(s.expected, 0), 0u) << Describe(r);
+    }
+    EXPECT_EQ(one[i].expected, four[i].expected);
+    EXPECT_EQ(one[i].seconds, four[i].seconds);  // the virtual clock: deterministic
+  }
+}
+
+TEST_F(RunsTest, KeepsEachRunsBytesBothWaysInATranscript) {
+  transcripts_ = Path("transcripts");
+  std::filesystem::create_directories(transcripts_);
+  const std::string file = Write("anna.hex", ":00000001FF\n");
+  Run("reset\ntype D 0100 0100\nexpect 0100  BE\n", {file, file});
+  const std::string first = Read(transcripts_ + "/001-anna.hex.log");
+  EXPECT_NE(first.find("> <1B>\n"), std::string::npos) << first;
+  EXPECT_NE(first.find(" < <07><0A><0D>KMD >\n"), std::string::npos) << first;
+  EXPECT_NE(first.find(" < <0D><0A>0100  BE "), std::string::npos) << first;
+  EXPECT_TRUE(std::filesystem::exists(transcripts_ + "/002-anna.hex.log"));
+}
+
+}  // namespace
