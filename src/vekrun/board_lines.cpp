@@ -51,7 +51,9 @@ OpenedLine OpenBoardLine(const BoardLineSpec& spec, const board::BoardOptions& b
   host::ComLinkResult result = host::OpenComLink(
       spec.setting, {.machine = machine, .com = 1, .notice = [](std::string) {}, .makeBoard = {}});
   if (!result.link) {
-    opened.error = spec.origin + ": " + (result.error.empty() ? "no line" : result.error);
+    std::string error = result.error.empty() ? "no line" : result.error;
+    if (error.starts_with("COM1: ")) error.erase(0, 6);  // vekrun has no COM ports to name
+    opened.error = spec.origin + ": " + error;
     return opened;
   }
   opened.link = std::move(result.link);

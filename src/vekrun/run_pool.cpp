@@ -21,8 +21,8 @@ enum class Attempt { kFinished, kBoardLost };
 
 // One run on one board line. kBoardLost: the result is to be discarded and the run given to
 // another board.
-Attempt RunOne(const RunPlan& plan, const BoardLineSpec& spec, size_t index, RunResult& result,
-               std::string& lostWhy) {
+Attempt RunOne(const RunPlan& plan, const BoardLineSpec& spec, size_t index, bool again,
+               RunResult& result, std::string& lostWhy) {
   result.submission = plan.submissions[index];
   result.board = spec.label;
   std::string transcriptPath;
@@ -30,7 +30,7 @@ Attempt RunOne(const RunPlan& plan, const BoardLineSpec& spec, size_t index, Run
     transcriptPath =
         (std::filesystem::path(plan.transcriptDir) / TranscriptName(result.submission, index))
             .string();
-  Transcript transcript(transcriptPath);
+  Transcript transcript(transcriptPath, again);
   if (transcript.failed()) {
     result.status = RunStatus::kError;
     result.expected = "a transcript file: " + transcriptPath + " cannot be written";
@@ -107,7 +107,12 @@ class Pool {
     while (const std::optional<size_t> index = Next()) {
       RunResult result;
       std::string lostWhy;
-      const Attempt attempt = RunOne(plan_, spec, *index, result, lostWhy);
+      bool again = false;
+      {
+        std::lock_guard lock(mutex_);
+        again = notes_.count(*index) != 0;
+      }
+      const Attempt attempt = RunOne(plan_, spec, *index, again, result, lostWhy);
       std::unique_lock lock(mutex_);
       --running_;
       std::vector<std::string>& notes = notes_[*index];

@@ -4,9 +4,9 @@
 
 namespace vekrun {
 
-Transcript::Transcript(const std::string& path) {
+Transcript::Transcript(const std::string& path, bool append) {
   if (path.empty()) return;
-  out_.open(path, std::ios::binary | std::ios::trunc);
+  out_.open(path, std::ios::binary | (append ? std::ios::app : std::ios::trunc));
   open_ = out_.is_open();
   failed_ = !open_;
 }

@@ -18,8 +18,9 @@ class Transcript {
   // Bytes in one direction less than this apart share a line.
   static constexpr pc::Nanos kBurstGap = 20 * pc::kMillisecond;
 
-  // An empty path keeps nothing.
-  explicit Transcript(const std::string& path);
+  // An empty path keeps nothing. `append`: a run given to another board adds its second
+  // attempt behind the first.
+  explicit Transcript(const std::string& path, bool append = false);
   ~Transcript();
   Transcript(const Transcript&) = delete;
   Transcript& operator=(const Transcript&) = delete;
