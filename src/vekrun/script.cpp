@@ -62,7 +62,8 @@ std::optional<std::string> Escape(std::string_view text, size_t& at) {
 }
 
 // The words of a line; quoted words lose their quotes and have their escapes read.
-std::vector<Word> SplitWords(std::string_view line, std::optional<LineError>& error) {
+// `raw`: a quoted word keeps its backslashes for a regular expression, only \" is a quote.
+std::vector<Word> SplitWords(std::string_view line, bool raw, std::optional<LineError>& error) {
   std::vector<Word> words;
   size_t at = 0;
   while (at < line.size()) {
@@ -89,6 +90,12 @@ std::vector<Word> SplitWords(std::string_view line, std::optional<LineError>& er
         word.text += line[at++];
         continue;
       }
+      if (raw) {
+        const bool quote = at + 1 < line.size() && line[at + 1] == '"';
+        word.text += quote ? std::string("\"") : line.substr(at, 2);
+        at += 2;
+        continue;
+      }
       const size_t escapeAt = at;
       const std::optional<std::string> escaped = Escape(line, at);
       if (!escaped) {
@@ -111,7 +118,8 @@ std::vector<Word> SplitWords(std::string_view line, std::optional<LineError>& er
 // The rest of the line from a word on, as text: one quoted word as it reads, or the bare text
 // with its escapes read.
 std::optional<std::string> RestText(std::string_view line, const std::vector<Word>& words,
-                                    size_t from, size_t to, std::optional<LineError>& error) {
+                                    size_t from, size_t to, bool raw,
+                                    std::optional<LineError>& error) {
   if (from >= to) return std::string();
   if (words[from].quoted) {
     if (to - from > 1) {
@@ -123,15 +131,16 @@ std::optional<std::string> RestText(std::string_view line, const std::vector<Wor
   const size_t begin = static_cast<size_t>(words[from].column) - 1;
   const Word& lastWord = words[to - 1];
   const size_t end = static_cast<size_t>(lastWord.column) - 1 + lastWord.text.size();
-  const std::string_view raw = line.substr(begin, end - begin);
+  const std::string_view bare = line.substr(begin, end - begin);
+  if (raw) return std::string(bare);
   std::string text;
-  for (size_t at = 0; at < raw.size();) {
-    if (raw[at] != '\\') {
-      text += raw[at++];
+  for (size_t at = 0; at < bare.size();) {
+    if (bare[at] != '\\') {
+      text += bare[at++];
       continue;
     }
     const size_t escapeAt = at;
-    const std::optional<std::string> escaped = Escape(raw, at);
+    const std::optional<std::string> escaped = Escape(bare, at);
     if (!escaped) {
       error = LineError{static_cast<int>(begin + escapeAt) + 1,
                         "unknown escape (\\r \\n \\t \\e \\\\ \\\" \\xNN)"};
@@ -167,7 +176,10 @@ class LineParser {
   LineParser(std::string_view line, Step& step) : line_(line), step_(step) {}
 
   std::optional<LineError> Parse() {
-    words_ = SplitWords(line_, error_);
+    // A pattern's backslashes are the regular expression's own.
+    const std::string_view trimmed = line_.substr(line_.find_first_not_of(" \t"));
+    raw_ = trimmed.starts_with("expect ") || trimmed.starts_with("expect\t");
+    words_ = SplitWords(line_, raw_, error_);
     if (error_) return error_;
     const std::string& name = words_[0].text;
     step_.column = words_[0].column;
@@ -261,13 +273,14 @@ class LineParser {
   }
   void Text() {
     if (!Count(1, 1000, "TEXT")) return;
-    if (const auto text = RestText(line_, words_, 1, words_.size(), error_)) step_.text = *text;
+    if (const auto text = RestText(line_, words_, 1, words_.size(), false, error_))
+      step_.text = *text;
   }
   void Expect() {
     if (!Count(1, 1000, "expect PATTERN [within SECONDS]")) return;
     const size_t end = Within();
     if (end < 2) return Fail(words_[1].column, "missing argument: expect PATTERN");
-    const auto text = RestText(line_, words_, 1, end, error_);
+    const auto text = RestText(line_, words_, 1, end, raw_, error_);
     if (!text) return;
     if (text->empty()) return Fail(words_[1].column, "empty pattern");
     try {
@@ -341,6 +354,7 @@ class LineParser {
   std::string_view line_;
   Step& step_;
   std::vector<Word> words_;
+  bool raw_ = false;
   std::optional<LineError> error_;
 };
 

@@ -20,11 +20,12 @@ TEST(Script, ReadsEachStepsArguments) {
       "save 0100 01FF out/$NAME.hex\n"
       "memory 0200 2A 0D0A \"OK\"\n"
       "end AX=002a ip=0\n"
-      "timeout 12\n",
+      "timeout 12\n"
+      "expect \"SUM \\d+\\.\\\"\" within 1\n",  // a pattern keeps its backslashes
       "grade.vr");
   ASSERT_FALSE(parsed.error) << parsed.error->Text();
   const auto& steps = parsed.script.steps;
-  ASSERT_EQ(steps.size(), 10u);
+  ASSERT_EQ(steps.size(), 11u);
   EXPECT_EQ(steps[0].kind, StepKind::kReset);
   EXPECT_EQ(steps[1].kind, StepKind::kLoad);
   EXPECT_EQ(steps[1].line, 3);
@@ -46,6 +47,7 @@ TEST(Script, ReadsEachStepsArguments) {
   EXPECT_EQ(steps[8].registers[0], (std::pair<std::string, uint16_t>{"AX", 0x2A}));
   EXPECT_EQ(steps[8].registers[1], (std::pair<std::string, uint16_t>{"IP", 0}));
   EXPECT_EQ(steps[9].seconds, 12);
+  EXPECT_EQ(steps[10].text, "SUM \\d+\\.\"");
 }
 
 struct BadLine {
