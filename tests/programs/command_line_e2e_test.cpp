@@ -36,6 +36,7 @@ const ProgramCase kPrograms[] = {
      "xfer-en (vek) " VEK_VERSION ", DOS program version 1.0\n"},
     {"vekboard", "usage: vekboard [--pty | --device PATH | --rfc2217 PORT] [options]",
      "vekboard (vek) " VEK_VERSION "\n"},
+    {"vekrun", "usage: vekrun [options] SCRIPT [SUBMISSION...]", "vekrun (vek) " VEK_VERSION "\n"},
 };
 
 std::string Program(const std::string& name) {

@@ -37,10 +37,11 @@ class InstallTest : public ::testing::Test {
 
 TEST_F(InstallTest, LaysOutProgramsDataAndManPages) {
   for (const char* file :
-       {"bin/vekmon", "bin/vekboard", "share/vek/deutsch/deutsch.msg",
+       {"bin/vekmon", "bin/vekboard", "bin/vekrun", "share/vek/deutsch/deutsch.msg",
         "share/vek/english/english.hlp", "share/vek/vek.cfg", "share/vek/defaults/english/vek.cfg",
-        "share/man/man1/vekmon.1", "share/man/man1/vekboard.1", "share/doc/vek/LICENSE",
-        "share/bash-completion/completions/vekmon", "share/bash-completion/completions/vekboard"})
+        "share/man/man1/vekmon.1", "share/man/man1/vekboard.1", "share/man/man1/vekrun.1",
+        "share/doc/vek/LICENSE", "share/bash-completion/completions/vekmon",
+        "share/bash-completion/completions/vekboard"})
     EXPECT_TRUE(std::filesystem::exists(prefix_ + "/" + file)) << file;
 }
 
