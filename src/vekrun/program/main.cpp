@@ -4,12 +4,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "board/board_options.h"
@@ -132,29 +134,60 @@ bool HasModemLines(const RunPlan& plan) {
   return true;
 }
 
-// "done 3/12  failed 1  running 4  12.3 s", rewritten in place on a terminal.
+// "done 3/12  failed 1  running 4  12.3 s", rewritten in place on a terminal when a run
+// starts or ends and twice a second for the time.
 class ProgressLine {
  public:
-  explicit ProgressLine(bool shown) : shown_(shown), start_(std::chrono::steady_clock::now()) {}
+  static constexpr auto kRefresh = std::chrono::milliseconds(500);
+
+  explicit ProgressLine(bool shown) : shown_(shown), start_(std::chrono::steady_clock::now()) {
+    if (shown_) ticker_ = std::thread([this] { Tick(); });
+  }
+  ~ProgressLine() { Clear(); }
+  ProgressLine(const ProgressLine&) = delete;
+  ProgressLine& operator=(const ProgressLine&) = delete;
+
   void Show(const Progress& progress) {
     if (!shown_) return;
     std::lock_guard lock(mutex_);
-    const double elapsed =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-    std::fprintf(stdout, "\rdone %zu/%zu  failed %zu  running %zu  %.1f s\x1b[K", progress.done,
-                 progress.total, progress.failed, progress.running, elapsed);
-    std::fflush(stdout);
+    progress_ = progress;
+    Draw();
   }
+  // Ends the ticker and takes the line off the screen.
   void Clear() {
     if (!shown_) return;
+    {
+      std::lock_guard lock(mutex_);
+      ending_ = true;
+    }
+    wake_.notify_all();
+    ticker_.join();
     std::fputs("\r\x1b[K", stdout);
     std::fflush(stdout);
+    shown_ = false;
   }
 
  private:
+  void Tick() {
+    std::unique_lock lock(mutex_);
+    while (!wake_.wait_for(lock, kRefresh, [this] { return ending_; }))
+      Draw();
+  }
+  void Draw() {
+    const double elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    std::fprintf(stdout, "\rdone %zu/%zu  failed %zu  running %zu  %.1f s\x1b[K", progress_.done,
+                 progress_.total, progress_.failed, progress_.running, elapsed);
+    std::fflush(stdout);
+  }
+
   bool shown_;
   std::chrono::steady_clock::time_point start_;
   std::mutex mutex_;
+  std::condition_variable wake_;
+  bool ending_ = false;
+  Progress progress_;
+  std::thread ticker_;
 };
 
 int Run(const Options& options) {
