@@ -295,20 +295,29 @@ StepOutcome Runner::Go(const Step& step) {
   return WaitText("PROGRAMM START " + address + "\r\n", Deadline());
 }
 
+namespace {
+
+// The board's own words for a program that did not end by itself: a line of a program's
+// output may hold "***" too, so only these count.
+std::string ProgramFault(const std::string& text) {
+  static const std::regex fault(
+      "\\*\\*\\* (UNGUELTIGER BEFEHL|HALT BEI|INT [0-9A-F]{2} OHNE)[^\\r\\n]*");
+  std::smatch match;
+  return std::regex_search(text, match, fault) ? match.str(0) : std::string();
+}
+
+}  // namespace
+
 StepOutcome Runner::End(const Step& step) {
-  const pc::Nanos deadline = Deadline(&step);
   const size_t start = mark_;
-  StepOutcome outcome = WaitText("PROGRAMM ENDE\r\n", deadline);
-  if (!outcome.passed) {
-    const std::string error = BoardError(start);
-    if (!error.empty()) return Fail("the program to end; the board said \"" + error + "\"");
+  static const std::regex ended("PROGRAMM ENDE\r\n");
+  if (!WaitPattern(ended, "", Deadline(&step)).passed)
     return Fail("\"PROGRAMM ENDE\"; the program did not end in time");
-  }
-  const std::string error = BoardError(start);
-  if (!error.empty()) return Fail("the program to end normally; the board said \"" + error + "\"");
   const size_t registersAt = mark_;
-  outcome = WaitPrompt(line_.Now() + kPromptWait);
-  if (!outcome.passed || step.registers.empty()) return outcome;
+  StepOutcome outcome = WaitPrompt(line_.Now() + kPromptWait);
+  if (!outcome.passed) return outcome;
+  const std::string fault = ProgramFault(line_.received().substr(start, mark_ - start));
+  if (!fault.empty()) return Fail("the program to end by itself; the board said \"" + fault + "\"");
   const std::string registers = line_.received().substr(registersAt, mark_ - registersAt);
   for (const auto& [name, value] : step.registers) {
     const size_t at = registers.find(name + "=");
