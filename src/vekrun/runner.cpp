@@ -310,7 +310,7 @@ std::string ProgramFault(const std::string& text) {
 
 StepOutcome Runner::End(const Step& step) {
   const size_t start = mark_;
-  static const std::regex ended("PROGRAMM ENDE\r\n");
+  static const std::regex ended("PROGRAMM ENDE[\r\n]");
   if (!WaitPattern(ended, "", Deadline(&step)).passed)
     return Fail("\"PROGRAMM ENDE\"; the program did not end in time");
   const size_t registersAt = mark_;
