@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -218,3 +219,95 @@ TEST_F(RunsTest, KeepsEachRunsBytesBothWaysInATranscript) {
 }
 
 }  // namespace
+
+namespace {
+
+// 8088 programs at 0100, written as their bytes: the class's "6 x 7" exercise.
+std::vector<uint8_t> Product(uint8_t factor, bool print) {
+  std::vector<uint8_t> code = {
+      0xB0, 0x06,          // mov al,6
+      0xB3, factor,        // mov bl,factor
+      0xF6, 0xE3,          // mul bl
+      0xA2, 0x00,   0x03,  // mov [0300],al
+      0xD4, 0x0A,          // aam: the two digits in ah and al
+      0x05, 0x30,   0x30,  // add ax,3030h
+      0x88, 0xC3,          // mov bl,al
+  };
+  if (print) {
+    code.insert(code.end(), {
+                                0x88, 0xE0,  // mov al,ah
+                                0xB4, 0x0E,  // mov ah,0Eh
+                                0xCD, 0x10,  // int 10h: the tens
+                                0x88, 0xD8,  // mov al,bl
+                                0xB4, 0x0E,  // mov ah,0Eh
+                                0xCD, 0x10,  // int 10h: the ones
+                            });
+  }
+  code.insert(code.end(), {0xCD, 0x20});  // int 20h
+  return code;
+}
+
+std::string HexFile(const std::vector<uint8_t>& code) {
+  std::string text;
+  for (size_t at = 0; at < code.size(); at += 16) {
+    board::HexRecord record;
+    record.address = static_cast<uint16_t>(0x0100 + at);
+    record.data.assign(code.begin() + static_cast<std::ptrdiff_t>(at),
+                       code.begin() + static_cast<std::ptrdiff_t>(std::min(at + 16, code.size())));
+    text += board::FormatHexRecord(record) + "\r\n";
+  }
+  return text + ":00000001FF\r\n";
+}
+
+}  // namespace
+
+// A class's programs, run on the board: right ones, a wrong result, an endless loop, a file
+// with a bad checksum, a missing file and one that never prints, with one board and four.
+TEST_F(RunsTest, GradesAClassOfProgramsRunOnTheBoard) {
+  if (Run("reset\ngo 0100\nexpect \"AX=[0-9A-F]{4}\" within 3\n")[0].status != RunStatus::kPassed)
+    GTEST_SKIP() << "the simulated board does not run code";
+  std::string badSum = HexFile(Product(7, true));
+  badSum[badSum.find("\r\n") - 1] ^= 1;
+  struct Submission {
+    const char* name;
+    std::optional<std::string> file;
+    int step;  // 0: passes
+    const char* expected;
+  };
+  const std::string right = HexFile(Product(7, true));
+  const Submission kClass[] = {
+      {"anna.hex", right, 0, ""},
+      {"bert.hex", right, 0, ""},
+      {"carl.hex", HexFile(Product(8, true)), 4, "/42/; nothing matched in time"},
+      {"dora.hex", right, 0, ""},
+      {"emil.hex", HexFile({0xEB, 0xFE}), 4, "/42/; nothing matched in time"},
+      {"fina.hex", right, 0, ""},
+      {"gert.hex", badSum, 2, "an Intel HEX file to load: "},
+      {"hans.hex", right, 0, ""},
+      {"ilse.hex", std::nullopt, 2, "an Intel HEX file to load: cannot open "},
+      {"jan.hex", HexFile(Product(7, false)), 4, "/42/; nothing matched in time"},
+      {"karl.hex", HexFile(Product(5, true)), 4, "/42/; nothing matched in time"},
+      {"lena.hex", right, 0, ""},
+  };
+  std::vector<std::string> submissions;
+  for (const Submission& s : kClass) {
+    submissions.push_back(Path(s.name));
+    if (s.file) Write(s.name, *s.file);
+  }
+  const std::string script =
+      "reset\nload $FILE\ngo 0100\nexpect 42 within 2\nend within 2\nmemory 0300 2A\n";
+  const auto one = Run(script, submissions, 1);
+  const auto four = Run(script, submissions, 4);
+  ASSERT_EQ(one.size(), std::size(kClass));
+  ASSERT_EQ(four.size(), std::size(kClass));
+  for (size_t i = 0; i < std::size(kClass); ++i) {
+    for (const auto* results : {&one, &four}) {
+      const RunResult& r = (*results)[i];
+      EXPECT_EQ(r.submission, Path(kClass[i].name));
+      EXPECT_EQ(r.status, kClass[i].step ? RunStatus::kFailed : RunStatus::kPassed) << Describe(r);
+      EXPECT_EQ(r.failedStep, kClass[i].step) << Describe(r);
+      EXPECT_EQ(r.expected.rfind(kClass[i].expected, 0), 0u) << Describe(r);
+    }
+    EXPECT_EQ(one[i].seconds, four[i].seconds) << kClass[i].name;
+  }
+}
