@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -53,12 +54,22 @@ std::string Shown(std::string_view bytes) {
 }
 
 std::optional<std::string> ReadFile(const std::string& path, std::string& error) {
+  std::error_code failed;
+  if (std::filesystem::is_directory(path, failed)) {
+    error = "cannot open " + path + ": a directory";
+    return std::nullopt;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = "cannot open " + path;
     return std::nullopt;
   }
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  try {
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  } catch (const std::exception&) {  // a read error the stream reports by throwing
+    error = "cannot read " + path;
+    return std::nullopt;
+  }
 }
 
 // The lines vekmon would send of an Intel HEX file: read in text mode, each with LF as its

@@ -163,7 +163,7 @@ TEST_F(RunsTest, SendsAFileToTheReceiverUnderTheModemLineHandshake) {
 TEST_F(RunsTest, GradesSubmissionsTheSameWithOneBoardOrFourAtOnce) {
   struct Submission {
     const char* name;
-    const char* contents;  // nullptr: the file is missing
+    const char* contents;  // nullptr: the file is missing; "/": a folder
     RunStatus status;
     int step;
     const char* expected;
@@ -181,11 +181,16 @@ TEST_F(RunsTest, GradesSubmissionsTheSameWithOneBoardOrFourAtOnce) {
       {"gert.hex", ";0202000048496B\r\n:00000001FF\r\n", RunStatus::kFailed, 2,
        "\"GELADEN: aaaa-bbbb\"; the board answered \"*** PRUEFSUMMENFEHLER IN ZEILE 1\""},
       {"hans.hex", ":0102010049B3\n:0102000048B5\n:00000001FF\n", RunStatus::kPassed, 0, ""},
+      {"ines.hex", "/", RunStatus::kFailed, 2, "an Intel HEX file to load: cannot open "},
   };
   std::vector<std::string> submissions;
   for (const Submission& s : kClass) {
     submissions.push_back(Path(s.name));
-    if (s.contents) Write(s.name, s.contents);
+    if (s.contents && std::string(s.contents) == "/") {  // a folder where a file should be
+      std::filesystem::create_directory(Path(s.name));
+    } else if (s.contents) {
+      Write(s.name, s.contents);
+    }
   }
   const std::string script = "reset\nload $FILE\nmemory 0200 48 49\n";
   const auto one = Run(script, submissions, 1);

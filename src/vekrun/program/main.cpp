@@ -40,7 +40,7 @@ int SetupError(const std::string& text) {
 bool LoadScript(const Options& options, Script& script, std::string& error) {
   if (!options.scriptFile.empty()) {
     std::ifstream in(options.scriptFile, std::ios::binary);
-    if (!in) {
+    if (!in || std::filesystem::is_directory(options.scriptFile)) {
       error = options.scriptFile + ": cannot be read";
       return false;
     }
