@@ -23,6 +23,7 @@ constexpr pc::Nanos kPromptWait = pc::kSecond;
 constexpr pc::Nanos kEchoWait = pc::kSecond;  // the patch's wait for each echo
 constexpr pc::Nanos kPatchGap = 60 * pc::kMillisecond;
 constexpr size_t kShownLines = 5;
+constexpr size_t kSearchGrowth = 8;
 // Before a command the line is to be quiet for this long (at least ten character times);
 // a board that keeps sending gets the command after the longest wait all the same.
 constexpr pc::Nanos kQuietLeast = 20 * pc::kMillisecond;
@@ -273,18 +274,27 @@ StepOutcome Runner::WaitText(const std::string& text, pc::Nanos deadline, size_t
   return Fail(wanted + "; nothing like it came in time");
 }
 
+// A board that floods the line would have the whole text searched again for each byte; the
+// search waits instead until the text has grown by an eighth since the last one (at once
+// while it is short), and runs once more at the deadline, so the work stays linear.
 StepOutcome Runner::WaitPattern(const std::regex& pattern, const std::string& shown,
                                 pc::Nanos deadline, std::smatch* match) {
   std::smatch found;
   const std::string& received = line_.received();
   size_t checked = std::string::npos;
-  const bool done = line_.WaitUntil(deadline, [&] {
-    if (received.size() == checked) return false;  // nothing new since the last look
+  auto search = [&] {
     checked = received.size();
     return std::regex_search(received.begin() + static_cast<std::ptrdiff_t>(mark_), received.end(),
                              found, pattern);
+  };
+  const bool done = line_.WaitUntil(deadline, [&] {
+    if (checked != std::string::npos &&
+        received.size() - checked <= (received.size() - mark_) / kSearchGrowth)
+      return false;
+    return search();
   });
-  if (!done) return Fail(shown + "; nothing matched in time");
+  if (!done && (received.size() == checked || !search()))
+    return Fail(shown + "; nothing matched in time");
   mark_ += static_cast<size_t>(found.position(0) + found.length(0));
   if (match) *match = found;
   return {};
