@@ -383,6 +383,7 @@ ParseResult ParseScript(std::string_view text, const std::string& origin, int fi
     const std::string_view trimmed = Trim(line);
     if (trimmed.empty() || trimmed[0] == '#') continue;
     Step step;
+    step.origin = origin;
     step.line = number;
     step.source = std::string(trimmed);
     if (const auto error = LineParser(line, step).Parse()) {

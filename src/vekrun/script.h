@@ -31,7 +31,8 @@ enum class StepKind {
 
 struct Step {
   StepKind kind = StepKind::kReset;
-  int line = 0;  // where the step stands in its script, from 1
+  std::string origin;  // its script's file, or "-e"
+  int line = 0;        // where the step stands in its script, from 1
   int column = 0;
   std::string source;  // the step's line as written, without its blanks around
   std::string file;    // load, send, save; may hold $FILE

@@ -80,9 +80,8 @@ bool CheckFiles(const Script& script, bool haveSubmissions, std::string& error) 
   for (const Step& step : script.steps) {
     if (step.file.empty() && step.kind != StepKind::kSave) continue;
     const bool input = step.kind == StepKind::kLoad || step.kind == StepKind::kSend;
-    const std::string where = script.origin == "-e" ? "-e" : script.origin;
-    const std::string at =
-        where + ":" + std::to_string(step.line) + ":" + std::to_string(step.fileColumn) + ": ";
+    const std::string at = step.origin + ":" + std::to_string(step.line) + ":" +
+                           std::to_string(step.fileColumn) + ": ";
     if (NamesSubmission(step.file)) {
       if (!haveSubmissions) {
         error = at + "\"" + step.file + "\" names the submission, but none was given";
