@@ -316,29 +316,21 @@ StepOutcome Runner::Go(const Step& step) {
   return WaitText("PROGRAMM START " + address + "\r\n", Deadline());
 }
 
-namespace {
-
-// The board's own words for a program that did not end by itself: a line of a program's
-// output may hold "***" too, so only these count.
-std::string ProgramFault(const std::string& text) {
-  static const std::regex fault(
-      "\\*\\*\\* (UNGUELTIGER BEFEHL|HALT BEI|INT [0-9A-F]{2} OHNE)[^\\r\\n]*");
-  std::smatch match;
-  return std::regex_search(text, match, fault) ? match.str(0) : std::string();
-}
-
-}  // namespace
-
 StepOutcome Runner::End(const Step& step) {
-  const size_t start = mark_;
-  static const std::regex ended("PROGRAMM ENDE[\r\n]");
-  if (!WaitPattern(ended, "", Deadline(&step)).passed)
+  // The board's words for a program's end: its own, or those for a fault that stopped it (a
+  // program's output may hold "***" too, so only these count).
+  static const std::regex ended(
+      "PROGRAMM ENDE[\\r\\n]|\\*\\*\\* (UNGUELTIGER BEFEHL|HALT BEI|INT [0-9A-F]{2} "
+      "OHNE)[^\\r\\n]*[\\r\\n]");
+  std::smatch match;
+  if (!WaitPattern(ended, "", Deadline(&step), &match).passed)
     return Fail("\"PROGRAMM ENDE\"; the program did not end in time");
+  const std::string words = match.str(0).substr(0, match.length(0) - 1);
   const size_t registersAt = mark_;
   StepOutcome outcome = WaitPrompt(line_.Now() + kPromptWait);
   if (!outcome.passed) return outcome;
-  const std::string fault = ProgramFault(line_.received().substr(start, mark_ - start));
-  if (!fault.empty()) return Fail("the program to end by itself; the board said \"" + fault + "\"");
+  if (words.starts_with("***"))
+    return Fail("the program to end by itself; the board said \"" + words + "\"");
   const std::string registers = line_.received().substr(registersAt, mark_ - registersAt);
   for (const auto& [name, value] : step.registers) {
     const size_t at = registers.find(name + "=");

@@ -316,3 +316,52 @@ TEST_F(RunsTest, GradesAClassOfProgramsRunOnTheBoard) {
     EXPECT_EQ(one[i].seconds, four[i].seconds) << kClass[i].name;
   }
 }
+
+// The grading scripts shipped with the examples pass the examples and fail the others at the
+// step that checks what the program prints.
+TEST_F(RunsTest, TheExamplesGradingScriptsPassTheirExamplesOnly) {
+  const std::string examples = std::string(VEK_DATA_DIR) + "/examples/";
+  struct Case {
+    const char* script;
+    const char* submission;
+    int step;  // 0: passes
+  };
+  const Case kCases[] = {
+      {"echo.vr", "echo.hex", 0},
+      {"echo.vr", "summe.hex", 5},
+      {"summe.vr", "summe.hex", 0},
+      {"summe.vr", "hallo.hex", 4},
+  };
+  for (const Case& c : kCases) {
+    const std::string script = Read(examples + c.script);
+    ASSERT_FALSE(script.empty()) << c.script;
+    const auto results = Run(script, {examples + c.submission});
+    EXPECT_EQ(results[0].failedStep, c.step)
+        << c.script << " on " << c.submission << ": " << Describe(results[0]);
+  }
+}
+
+// The end step reads the board's register line and its words for a program stopped by a fault.
+TEST_F(RunsTest, TheEndStepChecksRegistersAndFaults) {
+  if (Run("reset\ngo 0100\nexpect \"AX=[0-9A-F]{4}\" within 3\n")[0].status != RunStatus::kPassed)
+    GTEST_SKIP() << "the simulated board does not run code";
+  const std::string product = Write("product.hex", HexFile(Product(7, true)));
+  const std::string halt = Write("halt.hex", HexFile({0xFA, 0xF4}));  // cli; hlt
+  struct Case {
+    std::string submission;
+    const char* end;
+    const char* expected;  // "": passes
+  };
+  const Case kCases[] = {
+      {product, "end ax=0e32 within 2", ""},
+      {product, "end AX=0E32 BX=0033", "BX=0033, got BX=0032"},
+      {halt, "end", "the program to end by itself; the board said \"*** HALT BEI 0000:0101"},
+  };
+  for (const Case& c : kCases) {
+    const auto results =
+        Run(std::string("reset\nload $FILE\ngo 0100\n") + c.end + "\n", {c.submission});
+    EXPECT_EQ(results[0].failedStep, *c.expected ? 4 : 0) << c.end << ": " << Describe(results[0]);
+    EXPECT_EQ(results[0].expected.rfind(c.expected, 0), 0u)
+        << c.end << ": " << Describe(results[0]);
+  }
+}

@@ -50,11 +50,20 @@ class VekrunE2eTest : public ::testing::Test {
   }
   // A class of twelve LOAD submissions: `right` of them store 48 49 at 0200, the rest 48 48.
   std::vector<std::string> WriteClass(int right) const {
+    return WriteClass(right, ":0202000048496B\r\n:00000001FF\r\n",
+                      ":0202000048486C\r\n:00000001FF\r\n");
+  }
+  // The sum exercise: `right` of them hand in the example, the rest the greeting.
+  std::vector<std::string> WriteProgramClass(int right) const {
+    const std::string examples = std::string(VEK_DATA_DIR) + "/examples/";
+    return WriteClass(right, Read(examples + "summe.hex"), Read(examples + "hallo.hex"));
+  }
+  std::vector<std::string> WriteClass(int right, const std::string& good,
+                                      const std::string& bad) const {
     std::vector<std::string> names;
     for (int i = 0; i < 12; ++i) {
       const std::string name = "s" + std::to_string(i + 10) + ".hex";
-      Write(name, i < right ? ":0202000048496B\r\n:00000001FF\r\n"
-                            : ":0202000048486C\r\n:00000001FF\r\n");
+      Write(name, i < right ? good : bad);
       names.push_back(name);
     }
     return names;
@@ -114,7 +123,8 @@ const BadInput kBadInputs[] = {
     {"BadStepOption", "", "-e reset -e 'go 1 2'", "-e:2:6: too many arguments"},
     {"LineNotOpened", "reset\n", "--com1=/dev/vekrun-no-such-tty grade.vr",
      "--com1: /dev/vekrun-no-such-tty"},
-    {"ServerNotThere", "reset\n", "--com1=rfc2217://127.0.0.1:1 grade.vr", "--com1: rfc2217://127.0.0.1:1: "},
+    {"ServerNotThere", "reset\n", "--com1=rfc2217://127.0.0.1:1 grade.vr",
+     "--com1: rfc2217://127.0.0.1:1: "},
     {"BadBoardsLine", "reset\n", "--boards boards.txt grade.vr", "boards.txt:2:1: "},
     {"BadJobs", "reset\n", "--jobs 0 grade.vr", "--jobs needs a number"},
     {"UnknownOption", "reset\n", "--frobnicate grade.vr", "--frobnicate: unknown option"},
@@ -160,9 +170,12 @@ TEST_F(VekrunE2eTest, PrintsOnlyTheResultOnAPipeAndExitsByTheResults) {
 
 // --- Real boards ------------------------------------------------------------------------
 
-// Each run takes a while on the real clock, so a board killed while the class is graded dies
-// in the middle of a run or between two.
-constexpr const char* kSlowScript = "reset\nload $FILE\nwait 0.4\nmemory 0200 48 49\n";
+// The sum exercise's grading script with a pause: each run takes a while on the real clock,
+// so a board killed while the class is graded dies in the middle of a run or between two.
+std::string SlowScript() {
+  std::ifstream in(std::string(VEK_DATA_DIR) + "/examples/summe.vr");
+  return std::string(std::istreambuf_iterator<char>(in), {}) + "wait 0.4\n";
+}
 
 // Kills `board` once the transcripts show that runs have started on every board, then waits
 // for vekrun's results.
@@ -192,8 +205,8 @@ TEST_F(VekrunE2eTest, SharesAClassOutOverRfc2217BoardsAndGivesAKilledBoardsRunTo
   ASSERT_FALSE(first.address().empty());
   ASSERT_FALSE(second.address().empty());
   Write("boards.txt", "# the lab\n" + first.address() + "\n" + second.address() + "\n");
-  Write("grade.vr", kSlowScript);
-  const auto names = WriteClass(9);
+  Write("grade.vr", SlowScript());
+  const auto names = WriteProgramClass(9);
   const auto result = KillHalfway(
       this,
       [&] {
@@ -249,8 +262,8 @@ TEST_F(VekrunE2eTest, GradesAClassOnFourBoardsBehindSer2net) {
   std::regex_search(boardsFile, port, std::regex(":([0-9]+),"));
   ASSERT_TRUE(vek::testing::WaitForListener(std::stoi(port.str(1)))) << Read(dir_ + "/ser2net.log");
   Write("boards.txt", boardsFile);
-  Write("grade.vr", kSlowScript);
-  const auto names = WriteClass(10);
+  Write("grade.vr", SlowScript());
+  const auto names = WriteProgramClass(10);
   const auto result = KillHalfway(
       this,
       [&] {
