@@ -1,6 +1,7 @@
-// vekrun grading a class. On simulated boards (virtual clock, in this process): 30 submissions
-// with one board at a time and with as many as the machine has cores, the wall time of each,
-// the CPU per run and the speed-up against its goal of 0.7 x cores. On real-clock boards: 32
+// vekrun grading a class on the sum example (share/vek/examples/summe.vr; every fifth student
+// hands in the greeting instead). On simulated boards (virtual clock, in this process): 30
+// submissions with one board at a time and with as many as the machine has cores, the wall time of
+// each, the CPU per run and the speed-up against its goal of 0.7 x cores. On real-clock boards: 32
 // vekboard processes on socat cables behind one ser2net in RFC 2217 mode, graded at once by
 // the built vekrun; every result must be right, and vekrun's CPU per board-second is printed.
 //
@@ -14,8 +15,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,33 +33,19 @@
 namespace {
 
 constexpr int kClass = 30;
+// A class takes milliseconds on the virtual clock, less than the noise of starting threads on
+// a shared machine: each figure is taken over this many classes graded in one go.
+constexpr int kRounds = 40;
 constexpr int kLabBoards = 32;
-// A submission that stores 32 bytes at 0200 and one that gets the last byte wrong.
-constexpr const char* kScript =
-    "reset\n"
-    "load $FILE\n"
-    "memory 0200 000102030405060708090A0B0C0D0E0F101112131415161718191A1B1C1D1E1F\n";
+constexpr int kWrongStep = 4;  // the greeting fails the sum's expect
 
-std::string Record(uint16_t address, int first) {
-  char text[64];
-  int sum = 16 + (address >> 8) + (address & 0xFF);
-  std::string data;
-  for (int i = 0; i < 16; ++i) {
-    std::snprintf(text, sizeof text, "%02X", first + i);
-    data += text;
-    sum += first + i;
-  }
-  std::snprintf(text, sizeof text, ":10%04X00%s%02X\r\n", address, data.c_str(), (-sum) & 0xFF);
-  return text;
+std::string Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// The checked bytes and a program's worth of records behind them (4 KiB), so that a run's
-// work is the line's and not the set-up's.
-std::string Submission(bool right) {
-  std::string text = Record(0x0200, 0) + Record(0x0210, right ? 16 : 17);
-  for (uint16_t address = 0x1000; address < 0x2000; address += 16)
-    text += Record(address, address >> 4 & 0x7F);
-  return text + ":00000001FF\r\n";
+std::string Example(const std::string& name) {
+  return Read(std::string(VEK_DATA_DIR) + "/examples/" + name);
 }
 
 double CpuSeconds(int who) {
@@ -70,7 +59,8 @@ std::vector<std::string> WriteClass(const std::string& dir, int count) {
   std::vector<std::string> names;
   for (int i = 0; i < count; ++i) {
     const std::string name = dir + "/s" + std::to_string(100 + i) + ".hex";
-    std::ofstream(name, std::ios::binary) << Submission(i % 5 != 4);
+    // Every fifth hands in the greeting instead of the sum.
+    std::ofstream(name, std::ios::binary) << Example(i % 5 != 4 ? "summe.hex" : "hallo.hex");
     names.push_back(name);
   }
   return names;
@@ -80,7 +70,7 @@ bool AllRight(const std::vector<vekrun::RunResult>& results) {
   for (size_t i = 0; i < results.size(); ++i) {
     const bool right = i % 5 != 4;
     const bool passed = results[i].status == vekrun::RunStatus::kPassed;
-    if (right != passed || (!right && results[i].failedStep != 3)) return false;
+    if (right != passed || (!right && results[i].failedStep != kWrongStep)) return false;
   }
   return true;
 }
@@ -93,8 +83,9 @@ struct Timed {
 
 Timed GradeSimulated(const std::vector<std::string>& names, int jobs) {
   vekrun::RunPlan plan;
-  plan.script = vekrun::ParseScript(kScript, "bench.vr").script;
-  plan.submissions = names;
+  plan.script = vekrun::ParseScript(Example("summe.vr"), "summe.vr").script;
+  for (int round = 0; round < kRounds; ++round)
+    plan.submissions.insert(plan.submissions.end(), names.begin(), names.end());
   plan.boards.push_back({.setting = {.kind = host::ComSetting::Kind::Board},
                          .label = "simulated board",
                          .origin = "--com1"});
@@ -104,7 +95,11 @@ Timed GradeSimulated(const std::vector<std::string>& names, int jobs) {
   const auto results = vekrun::RunAll(plan);
   const double wall =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  return {wall, CpuSeconds(RUSAGE_SELF) - cpu, AllRight(results)};
+  bool right = true;
+  for (int round = 0; round < kRounds; ++round)
+    right = right &&
+            AllRight({results.begin() + round * kClass, results.begin() + (round + 1) * kClass});
+  return {wall / kRounds, (CpuSeconds(RUSAGE_SELF) - cpu) / kRounds, right};
 }
 
 void Simulated(bench::Goals& goals, const std::string& dir) {
@@ -112,7 +107,8 @@ void Simulated(bench::Goals& goals, const std::string& dir) {
   const auto names = WriteClass(dir, kClass);
   const Timed one = GradeSimulated(names, 1);
   const Timed all = GradeSimulated(names, cores);
-  std::printf("%d submissions on simulated boards, %d cores:\n", kClass, cores);
+  std::printf("%d submissions on simulated boards, %d cores (each figure over %d classes):\n",
+              kClass, cores, kRounds);
   goals.Info("wall time, --jobs 1", one.wall, "s");
   goals.Info("wall time, --jobs = cores", all.wall, "s");
   goals.Info("CPU per run, --jobs 1", one.cpu / kClass * 1000, "ms");
@@ -157,7 +153,7 @@ void Ser2net(bench::Goals& goals, const std::string& dir) {
   const auto names = WriteClass(dir, kLabBoards);
   std::string command = vek::testing::BinDir() + "/vekrun --json --boards " + dir + "/boards.txt " +
                         dir + "/bench.vr";
-  std::ofstream(dir + "/bench.vr") << kScript;
+  std::ofstream(dir + "/bench.vr") << Example("summe.vr");
   for (const std::string& name : names)
     command += " " + name;
   const double childCpu = CpuSeconds(RUSAGE_CHILDREN);  // vekrun is the next child reaped

@@ -4,7 +4,6 @@
 
 #include "board/in_process_link.h"
 #include "host/serial_link_factory.h"
-#include "pc/clock.h"
 
 namespace vekrun {
 
@@ -25,22 +24,15 @@ std::string LineLabel(const host::ComSetting& setting) {
 
 OpenedLine OpenBoardLine(const BoardLineSpec& spec, const board::BoardOptions& boardOptions) {
   OpenedLine opened;
-  const bool simulated = spec.setting.kind == host::ComSetting::Kind::Board;
-  std::unique_ptr<pc::Clock> clock;
-  if (simulated) {
-    clock = std::make_unique<pc::VirtualClock>();
-  } else {
-    clock = std::make_unique<pc::RealClock>();
-  }
-  opened.machine = std::make_unique<pc::Machine>(std::move(clock));
-  pc::Machine& machine = *opened.machine;
-  if (simulated) {
+  if (spec.setting.kind == host::ComSetting::Kind::Board) {
+    auto host = std::make_unique<VirtualHost>();
     auto link =
-        std::make_unique<board::InProcessLink>(machine.clock(), machine.scheduler(), boardOptions);
+        std::make_unique<board::InProcessLink>(host->clock(), host->scheduler(), boardOptions);
     if (!link->board().startError().empty()) {
       opened.error = link->board().startError();
       return opened;
     }
+    opened.host = std::move(host);
     opened.link = std::move(link);
     return opened;
   }
@@ -48,14 +40,17 @@ OpenedLine OpenBoardLine(const BoardLineSpec& spec, const board::BoardOptions& b
     opened.error = spec.origin + ": no line (none)";
     return opened;
   }
+  auto host = std::make_unique<MachineHost>();
   host::ComLinkResult result = host::OpenComLink(
-      spec.setting, {.machine = machine, .com = 1, .notice = [](std::string) {}, .makeBoard = {}});
+      spec.setting,
+      {.machine = host->machine(), .com = 1, .notice = [](std::string) {}, .makeBoard = {}});
   if (!result.link) {
     std::string error = result.error.empty() ? "no line" : result.error;
     if (error.starts_with("COM1: ")) error.erase(0, 6);  // vekrun has no COM ports to name
     opened.error = spec.origin + ": " + error;
     return opened;
   }
+  opened.host = std::move(host);
   opened.link = std::move(result.link);
   return opened;
 }

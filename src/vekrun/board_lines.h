@@ -9,8 +9,8 @@
 
 #include "board/board_options.h"
 #include "host/host_options.h"
-#include "pc/machine.h"
 #include "pc/serial_link.h"
+#include "vekrun/line_host.h"
 
 namespace vekrun {
 
@@ -23,9 +23,9 @@ struct BoardLineSpec {
 // The label of a setting: "simulated board", "/dev/ttyUSB0", "rfc2217://127.0.0.1:7001".
 std::string LineLabel(const host::ComSetting& setting);
 
-// One run's machine (its clock, scheduler and host descriptors) and its open link.
+// One run's host (its clock, scheduler and wait) and its open link.
 struct OpenedLine {
-  std::unique_ptr<pc::Machine> machine;
+  std::unique_ptr<LineHost> host;
   std::unique_ptr<pc::SerialLink> link;
   std::string error;  // the link could not be opened
 };

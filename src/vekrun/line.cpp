@@ -2,9 +2,9 @@
 
 namespace vekrun {
 
-Line::Line(pc::Machine& machine, std::unique_ptr<pc::SerialLink> link, uint32_t baud,
+Line::Line(LineHost& host, std::unique_ptr<pc::SerialLink> link, uint32_t baud,
            Transcript& transcript)
-    : machine_(machine), link_(std::move(link)), transcript_(transcript) {
+    : host_(host), link_(std::move(link)), transcript_(transcript) {
   const pc::LineFormat format{.baud = baud};
   characterTime_ = pc::CharacterTime(format);
   link_->Connect(this);
@@ -13,7 +13,7 @@ Line::Line(pc::Machine& machine, std::unique_ptr<pc::SerialLink> link, uint32_t 
 }
 
 Line::~Line() {
-  link_->Drain(machine_.Now() + 200 * pc::kMillisecond);
+  link_->Drain(host_.Now() + 200 * pc::kMillisecond);
   link_->Connect(nullptr);
 }
 
@@ -44,17 +44,17 @@ bool Line::Send(uint8_t byte, pc::Nanos ctsDeadline) {
 
 bool Line::WaitUntil(pc::Nanos deadline, const std::function<bool()>& done) {
   if (done()) return true;
-  const pc::EventId wake = machine_.scheduler().Schedule(deadline, [] {});
+  const pc::EventId wake = host_.scheduler().Schedule(deadline, [] {});
   bool result = false;
   for (;;) {
     if (done()) {
       result = true;
       break;
     }
-    if (machine_.Now() >= deadline) break;
-    machine_.Idle();
+    if (host_.Now() >= deadline) break;
+    host_.Idle();
   }
-  machine_.scheduler().Cancel(wake);
+  host_.scheduler().Cancel(wake);
   return result;
 }
 

@@ -9,23 +9,22 @@
 #include <memory>
 #include <string>
 
-#include "pc/machine.h"
 #include "pc/serial_link.h"
+#include "vekrun/line_host.h"
 #include "vekrun/transcript.h"
 
 namespace vekrun {
 
 class Line final : private pc::SerialPort {
  public:
-  // `machine` carries the clock, the scheduler and the host's descriptors; `link` is attached
-  // here and set to 8N1 at `baud` with DTR and RTS up.
-  Line(pc::Machine& machine, std::unique_ptr<pc::SerialLink> link, uint32_t baud,
-       Transcript& transcript);
+  // `host` carries the clock, the scheduler and the wait; `link` is attached here and set to
+  // 8N1 at `baud` with DTR and RTS up.
+  Line(LineHost& host, std::unique_ptr<pc::SerialLink> link, uint32_t baud, Transcript& transcript);
   ~Line() override;
   Line(const Line&) = delete;
   Line& operator=(const Line&) = delete;
 
-  pc::Nanos Now() const { return machine_.Now(); }
+  pc::Nanos Now() const { return host_.Now(); }
   // Sends one byte once the board's CTS is on (a line without modem lines reads it as on);
   // false when CTS stays off until `ctsDeadline`. Returns when the byte has left.
   bool Send(uint8_t byte, pc::Nanos ctsDeadline);
@@ -43,7 +42,7 @@ class Line final : private pc::SerialPort {
   bool ReceiveByte(uint8_t byte) override;
   void SetModemInputs(const pc::ModemInputs& inputs) override;
 
-  pc::Machine& machine_;
+  LineHost& host_;
   std::unique_ptr<pc::SerialLink> link_;
   Transcript& transcript_;
   pc::Nanos characterTime_;

@@ -41,8 +41,8 @@ Attempt RunOne(const RunPlan& plan, const BoardLineSpec& spec, size_t index, boo
     lostWhy = opened.error;
     return Attempt::kBoardLost;
   }
-  transcript.Note(opened.machine->Now(), "vekrun: " + result.submission + " on " + spec.label);
-  Line line(*opened.machine, std::move(opened.link), plan.baud, transcript);
+  transcript.Note(opened.host->Now(), "vekrun: " + result.submission + " on " + spec.label);
+  Line line(*opened.host, std::move(opened.link), plan.baud, transcript);
   Runner runner(line, plan.script, result.submission, plan.settings);
   runner.Run(result);
   if (result.status == RunStatus::kFailed && !runner.BoardAnswers()) {
