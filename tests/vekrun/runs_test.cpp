@@ -12,6 +12,7 @@
 
 #include "board/board_memory.h"
 #include "board/intel_hex.h"
+#include "vekrun/report.h"
 #include "vekrun/run_pool.h"
 
 namespace {
@@ -315,6 +316,10 @@ TEST_F(RunsTest, GradesAClassOfProgramsRunOnTheBoard) {
     }
     EXPECT_EQ(one[i].seconds, four[i].seconds) << kClass[i].name;
   }
+  // The table a teacher reads is the same to the byte.
+  EXPECT_EQ(vekrun::FormatTable(one), vekrun::FormatTable(four));
+  EXPECT_NE(vekrun::FormatTable(one).find("  failed  4: expect 42 within 2  "), std::string::npos)
+      << vekrun::FormatTable(one);
 }
 
 // The grading scripts shipped with the examples pass the examples and fail the others at the
