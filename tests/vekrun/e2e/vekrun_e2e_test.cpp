@@ -225,6 +225,25 @@ TEST_F(VekrunE2eTest, SharesAClassOutOverRfc2217BoardsAndGivesAKilledBoardsRunTo
       << result.output;
 }
 
+// xfer's transfer over RFC 2217, whose modem lines carry the handshake, then the program runs.
+TEST_F(VekrunE2eTest, SendsAProgramToAnRfc2217BoardAndRunsIt) {
+  if (!VekboardProcess::Built()) GTEST_SKIP() << "vekboard is not built";
+  VekboardProcess board({"--rfc2217", "0"});
+  ASSERT_FALSE(board.address().empty());
+  const std::string examples = std::string(VEK_DATA_DIR) + "/examples/";
+  Write("send.vr",
+        "reset\ntype X 0100\nexpect LADEADRESSE: 0100\nsend $FILE\ngo 0100\n"
+        "expect \"^SUMME DER ZAHLEN 1 BIS 100 = 5050\" within 3\nend within 3\n");
+  const auto result = Vekrun(
+      "--com1=" + board.address() + " send.vr " + examples + "summe.bin " + examples + "hallo.bin",
+      false);
+  EXPECT_EQ(result.status, 1) << result.output;
+  EXPECT_EQ(Statuses(result.output, {examples + "summe.bin", examples + "hallo.bin"}),
+            (std::vector<std::string>{"passed", "failed"}))
+      << result.output;
+  EXPECT_NE(result.output.find("failed  6: expect"), std::string::npos) << result.output;
+}
+
 // Four boards on socat cables behind one ser2net in RFC 2217 mode, as a lab serves them.
 TEST_F(VekrunE2eTest, GradesAClassOnFourBoardsBehindSer2net) {
   for (const char* program : {"socat", "ser2net"})
