@@ -370,3 +370,24 @@ TEST_F(RunsTest, TheEndStepChecksRegistersAndFaults) {
         << c.end << ": " << Describe(results[0]);
   }
 }
+
+// A board whose line no longer opens is taken out; with none left, the runs are errors that
+// say so, each naming the board that was taken out.
+TEST_F(RunsTest, RunsWithEveryBoardTakenOutAreErrors) {
+  vekrun::RunPlan plan;
+  plan.script = vekrun::ParseScript("reset\n", "t.vr").script;
+  plan.submissions = {"a.hex", "b.hex"};
+  host::ComSetting nowhere;
+  std::string error;
+  ASSERT_TRUE(host::ParseComSetting("rfc2217://127.0.0.1:1", nowhere, error)) << error;
+  plan.boards.push_back({.setting = nowhere, .label = "rfc2217://127.0.0.1:1", .origin = "b:1"});
+  const auto results = vekrun::RunAll(plan);
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_EQ(results[0].status, RunStatus::kError);
+  EXPECT_EQ(results[0].expected, "a board to run on; every board was taken out");
+  ASSERT_EQ(results[0].notes.size(), 1u);
+  EXPECT_EQ(results[0].notes[0].rfind("board 1 (rfc2217://127.0.0.1:1) b:1: ", 0), 0u)
+      << results[0].notes[0];
+  EXPECT_EQ(results[1].status, RunStatus::kError);
+  EXPECT_TRUE(results[1].notes.empty());  // it never reached a board
+}
