@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <regex>
 
+#include "host/cp437.h"
+
 namespace vekrun {
 
 namespace {
@@ -358,6 +360,35 @@ class LineParser {
   std::optional<LineError> error_;
 };
 
+// A text in UTF-8 as the board's code page 437; a text that is not UTF-8 is taken as code page
+// 437 already. Nothing when a character has no code page 437 byte.
+std::optional<std::string> ToCp437(const std::string& text, std::string& missing) {
+  std::string out;
+  for (size_t at = 0; at < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    if (lead < 0x80) {
+      out += text[at++];
+      continue;
+    }
+    const int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+    if (length == 0 || at + static_cast<size_t>(length) > text.size()) return text;
+    char32_t code = lead & (0x3F >> (length - 1));
+    for (int i = 1; i < length; ++i) {
+      const auto next = static_cast<unsigned char>(text[at + static_cast<size_t>(i)]);
+      if ((next & 0xC0) != 0x80) return text;
+      code = code << 6 | (next & 0x3F);
+    }
+    const std::optional<uint8_t> byte = host::UnicodeToCp437(code);
+    if (!byte) {
+      missing = text.substr(at, static_cast<size_t>(length));
+      return std::nullopt;
+    }
+    out += static_cast<char>(*byte);
+    at += static_cast<size_t>(length);
+  }
+  return out;
+}
+
 std::string_view Trim(std::string_view text) {
   const size_t first = text.find_first_not_of(" \t");
   if (first == std::string_view::npos) return {};
@@ -390,6 +421,18 @@ ParseResult ParseScript(std::string_view text, const std::string& origin, int fi
       result.error = ScriptError{origin, number, error->column, error->message};
       return result;
     }
+    // What goes to the board or comes from it is code page 437; a script is written in UTF-8.
+    std::string missing;
+    const std::optional<std::string> text = ToCp437(step.text, missing);
+    const std::optional<std::string> bytes =
+        ToCp437(std::string(step.bytes.begin(), step.bytes.end()), missing);
+    if (!text || !bytes) {
+      result.error = ScriptError{origin, number, step.column,
+                                 "\"" + missing + "\" has no code page 437 character"};
+      return result;
+    }
+    step.text = *text;
+    step.bytes.assign(bytes->begin(), bytes->end());
     result.script.steps.push_back(std::move(step));
   }
   return result;

@@ -104,6 +104,23 @@ TEST(Script, StepsFromTheCommandLineAreNumberedByTheirPlace) {
   EXPECT_EQ(parsed.error->Text(), "-e:4:4: bad address \"xyz\" (1 to 4 hex digits)");
 }
 
+// The board speaks code page 437: a script's UTF-8 texts are sent and matched as its bytes, a
+// text already in code page 437 as it is, and a character the code page lacks is an error.
+TEST(Script, TextsGoToTheBoardInCodePage437) {
+  const auto parsed =
+      ParseScript("type Größe\nexpect \"ä+\"\nmemory 0100 \"Ü\"\nkeys \x84\n", "u.vr");
+  ASSERT_FALSE(parsed.error) << parsed.error->Text();
+  EXPECT_EQ(parsed.script.steps[0].text,
+            "Gr\x94\xE1"
+            "e");
+  EXPECT_EQ(parsed.script.steps[1].text, "\x84+");
+  EXPECT_EQ(parsed.script.steps[2].bytes, std::vector<uint8_t>{0x9A});
+  EXPECT_EQ(parsed.script.steps[3].text, "\x84");
+  const auto lacking = ParseScript("reset\ntype €\n", "u.vr");
+  ASSERT_TRUE(lacking.error);
+  EXPECT_EQ(lacking.error->Text(), "u.vr:2:1: \"€\" has no code page 437 character");
+}
+
 TEST(Script, SubstitutesTheSubmission) {
   EXPECT_EQ(vekrun::Substitute("load $FILE; out/$NAME.hex", "class/anna.hex"),
             "load class/anna.hex; out/anna.hex");
