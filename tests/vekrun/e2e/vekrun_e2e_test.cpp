@@ -179,8 +179,7 @@ std::string SlowScript() {
 
 // Kills `board` once the transcripts show that runs have started on every board, then waits
 // for vekrun's results.
-vek::testing::CommandOutput KillHalfway(const VekrunE2eTest* test,
-                                        const std::function<vek::testing::CommandOutput()>& run,
+vek::testing::CommandOutput KillHalfway(const std::function<vek::testing::CommandOutput()>& run,
                                         const std::string& transcripts, VekboardProcess& board) {
   vek::testing::CommandOutput result;
   std::thread grading([&] { result = run(); });
@@ -194,7 +193,6 @@ vek::testing::CommandOutput KillHalfway(const VekrunE2eTest* test,
   }
   board.Signal(SIGKILL);
   grading.join();
-  (void)test;
   return result;
 }
 
@@ -208,7 +206,6 @@ TEST_F(VekrunE2eTest, SharesAClassOutOverRfc2217BoardsAndGivesAKilledBoardsRunTo
   Write("grade.vr", SlowScript());
   const auto names = WriteProgramClass(9);
   const auto result = KillHalfway(
-      this,
       [&] {
         return Vekrun("--boards boards.txt --timeout 2 --transcript tr grade.vr" + Join(names),
                       false);
@@ -284,7 +281,6 @@ TEST_F(VekrunE2eTest, GradesAClassOnFourBoardsBehindSer2net) {
   Write("grade.vr", SlowScript());
   const auto names = WriteProgramClass(10);
   const auto result = KillHalfway(
-      this,
       [&] {
         return Vekrun("--boards boards.txt --timeout 2 --transcript tr grade.vr" + Join(names),
                       false);
