@@ -24,6 +24,9 @@ constexpr pc::Nanos kEchoWait = pc::kSecond;  // the patch's wait for each echo
 constexpr pc::Nanos kPatchGap = 60 * pc::kMillisecond;
 constexpr size_t kShownLines = 5;
 constexpr size_t kSearchGrowth = 8;
+// A pattern is searched in at most the last this many bytes: the library's matcher recurses
+// per character and would overrun a thread's stack on a long flood.
+constexpr size_t kSearchWindow = 4 * 1024;
 // Before a command the line is to be quiet for this long (at least ten character times);
 // a board that keeps sending gets the command after the longest wait all the same.
 constexpr pc::Nanos kQuietLeast = 20 * pc::kMillisecond;
@@ -276,26 +279,29 @@ StepOutcome Runner::WaitText(const std::string& text, pc::Nanos deadline, size_t
 
 // A board that floods the line would have the whole text searched again for each byte; the
 // search waits instead until the text has grown by an eighth since the last one (at once
-// while it is short), and runs once more at the deadline, so the work stays linear.
+// while it is short), or by a whole window once it fills the window, and runs once more at
+// the deadline, so the work stays linear in what comes.
 StepOutcome Runner::WaitPattern(const std::regex& pattern, const std::string& shown,
                                 pc::Nanos deadline, std::smatch* match) {
   std::smatch found;
   const std::string& received = line_.received();
   size_t checked = std::string::npos;
+  size_t from = mark_;
   auto search = [&] {
     checked = received.size();
-    return std::regex_search(received.begin() + static_cast<std::ptrdiff_t>(mark_), received.end(),
+    from = std::max(mark_, received.size() > kSearchWindow ? received.size() - kSearchWindow : 0);
+    return std::regex_search(received.begin() + static_cast<std::ptrdiff_t>(from), received.end(),
                              found, pattern);
   };
   const bool done = line_.WaitUntil(deadline, [&] {
-    if (checked != std::string::npos &&
-        received.size() - checked <= (received.size() - mark_) / kSearchGrowth)
-      return false;
+    const size_t waiting = received.size() - mark_;
+    const size_t growth = waiting < kSearchWindow ? waiting / kSearchGrowth : kSearchWindow;
+    if (checked != std::string::npos && received.size() - checked <= growth) return false;
     return search();
   });
   if (!done && (received.size() == checked || !search()))
     return Fail(shown + "; nothing matched in time");
-  mark_ += static_cast<size_t>(found.position(0) + found.length(0));
+  mark_ = from + static_cast<size_t>(found.position(0) + found.length(0));
   if (match) *match = found;
   return {};
 }

@@ -285,6 +285,11 @@ class LineParser {
     const auto text = RestText(line_, words_, 1, end, raw_, error_);
     if (!text) return;
     if (text->empty()) return Fail(words_[1].column, "empty pattern");
+    // The regular expression library misreads a back-reference of many digits (its number
+    // overflows), and a script has no use for one beyond \\99.
+    static const std::regex longReference("\\\\[0-9]{3}");
+    if (std::regex_search(*text, longReference))
+      return Fail(words_[1].column, "bad pattern: a back-reference of more than two digits");
     try {
       std::regex check(*text);
     } catch (const std::regex_error& error) {

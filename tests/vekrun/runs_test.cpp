@@ -391,3 +391,23 @@ TEST_F(RunsTest, RunsWithEveryBoardTakenOutAreErrors) {
   EXPECT_EQ(results[1].status, RunStatus::kError);
   EXPECT_TRUE(results[1].notes.empty());  // it never reached a board
 }
+
+// A program that floods the line: the pattern is looked for in the last stretch of what came,
+// so the regular expression library's matcher, which recurses per character, keeps within the
+// thread's stack.
+TEST_F(RunsTest, APatternOnAFloodOfOutputIsFound) {
+  if (Run("reset\ngo 0100\nexpect \"AX=[0-9A-F]{4}\" within 3\n")[0].status != RunStatus::kPassed)
+    GTEST_SKIP() << "the simulated board does not run code";
+  const std::string flood = Write("flood.hex", HexFile({
+                                                   0xB9, 0x40, 0x9C,  // mov cx,40000
+                                                   0xB8, 0x78, 0x0E,  // mov ax,0E78h: "x"
+                                                   0xCD, 0x10,        // int 10h
+                                                   0xE2, 0xF9,        // loop
+                                                   0xB8, 0x42, 0x0E,  // mov ax,0E42h: "B"
+                                                   0xCD, 0x10,        // int 10h
+                                                   0xCD, 0x20,        // int 20h
+                                               }));
+  const auto results =
+      Run("reset\nload $FILE\ngo 0100\nexpect \"x.*B\" within 60\nend within 5\n", {flood});
+  EXPECT_EQ(results[0].status, RunStatus::kPassed) << Describe(results[0]);
+}

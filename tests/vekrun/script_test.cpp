@@ -87,6 +87,7 @@ const BadLine kBadLines[] = {
     {"expect OK within 0", 18, "bad time \"0\""},
     {"expect OK within soon", 18, "bad time"},
     {"expect (unclosed", 8, "bad pattern"},
+    {"expect \"X\\2222222222222\"", 8, "bad pattern: a back-reference"},
     {"expect within 3", 8, "missing argument: expect PATTERN"},
     {"memory 0100 2", 13, "bad bytes \"2\""},
     {"memory 0100 2AXY", 15, "bad bytes"},
