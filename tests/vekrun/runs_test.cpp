@@ -411,3 +411,16 @@ TEST_F(RunsTest, APatternOnAFloodOfOutputIsFound) {
       Run("reset\nload $FILE\ngo 0100\nexpect \"x.*B\" within 60\nend within 5\n", {flood});
   EXPECT_EQ(results[0].status, RunStatus::kPassed) << Describe(results[0]);
 }
+
+// vekmon's record test on the capture: a record with a wrong digit fails a save and a memory
+// read-back alike.
+TEST_F(RunsTest, ACapturedRecordWithABadChecksumFailsTheStep) {
+  const auto results =
+      Run("reset\nsave 0100 013F " + Path("f.hex") + "\n", {}, 1, {"--board-flip-record=2"});
+  EXPECT_EQ(results[0].failedStep, 2) << Describe(results[0]);
+  EXPECT_EQ(results[0].expected.rfind("records with good checksums; record 2 is bad: :10011000", 0),
+            0u)
+      << Describe(results[0]);
+  const auto memory = Run("reset\nmemory 0100 BE 20\n", {}, 1, {"--board-flip-record=1"});
+  EXPECT_EQ(memory[0].failedStep, 2) << Describe(memory[0]);
+}
