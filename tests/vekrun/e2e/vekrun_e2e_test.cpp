@@ -108,6 +108,7 @@ class VekrunBadInput : public VekrunE2eTest, public ::testing::WithParamInterfac
 TEST_P(VekrunBadInput, IsToldWithItsPlaceAndStatus2) {
   Write("grade.vr", GetParam().script);
   Write("boards.txt", "# lab\nrfc2217://127.0.0.1:99999\n");
+  Write("closed.txt", "board\n\nrfc2217://127.0.0.1:1\n");
   const auto result = Vekrun(GetParam().args);
   EXPECT_EQ(result.status, 2) << result.output;
   EXPECT_EQ(result.output.rfind(std::string("vekrun: ") + GetParam().error, 0), 0u)
@@ -126,6 +127,8 @@ const BadInput kBadInputs[] = {
     {"ServerNotThere", "reset\n", "--com1=rfc2217://127.0.0.1:1 grade.vr",
      "--com1: rfc2217://127.0.0.1:1: "},
     {"BadBoardsLine", "reset\n", "--boards boards.txt grade.vr", "boards.txt:2:1: "},
+    {"BoardNotThere", "reset\n", "--boards closed.txt grade.vr",
+     "closed.txt:3: rfc2217://127.0.0.1:1: "},
     {"BadJobs", "reset\n", "--jobs 0 grade.vr", "--jobs needs a number"},
     {"UnknownOption", "reset\n", "--frobnicate grade.vr", "--frobnicate: unknown option"},
 };
