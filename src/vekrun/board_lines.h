@@ -23,8 +23,20 @@ struct BoardLineSpec {
 // The label of a setting: "simulated board", "/dev/ttyUSB0", "rfc2217://127.0.0.1:7001".
 std::string LineLabel(const host::ComSetting& setting);
 
-// One run's host (its clock, scheduler and wait) and its open link.
+// A board's host (its clock, scheduler and wait) and its open link, which uses the host and so
+// goes first, when the pair is destroyed and when another takes its place.
 struct OpenedLine {
+  OpenedLine() = default;
+  OpenedLine(OpenedLine&&) = default;
+  OpenedLine& operator=(OpenedLine&& other) noexcept {
+    link.reset();
+    host = std::move(other.host);
+    link = std::move(other.link);
+    error = std::move(other.error);
+    return *this;
+  }
+  ~OpenedLine() { link.reset(); }
+
   std::unique_ptr<LineHost> host;
   std::unique_ptr<pc::SerialLink> link;
   std::string error;  // the link could not be opened

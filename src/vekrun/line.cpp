@@ -2,9 +2,8 @@
 
 namespace vekrun {
 
-Line::Line(LineHost& host, std::unique_ptr<pc::SerialLink> link, uint32_t baud,
-           Transcript& transcript)
-    : host_(host), link_(std::move(link)), transcript_(transcript) {
+Line::Line(LineHost& host, pc::SerialLink& link, uint32_t baud, Transcript& transcript)
+    : host_(host), link_(&link), start_(host.Now()), transcript_(transcript) {
   const pc::LineFormat format{.baud = baud};
   characterTime_ = pc::CharacterTime(format);
   link_->Connect(this);
@@ -18,7 +17,7 @@ Line::~Line() {
 }
 
 void Line::SetOutputs(bool dtr, bool rts) {
-  transcript_.Outputs(Now(), {.dtr = dtr, .rts = rts});
+  transcript_.Outputs(Elapsed(), {.dtr = dtr, .rts = rts});
   link_->SetModemOutputs({.dtr = dtr, .rts = rts});
 }
 
@@ -29,7 +28,7 @@ bool Line::Send(uint8_t byte, pc::Nanos ctsDeadline) {
         return inputs_.cts;
       }))
     return false;
-  transcript_.Sent(Now(), byte);
+  transcript_.Sent(Elapsed(), byte);
   // A link that spends the character time itself takes the byte as it starts to shift; the
   // simulated board gets it when it has crossed the line.
   if (link_->TimesItsOwnCharacters()) {
@@ -64,13 +63,13 @@ void Line::Pause(pc::Nanos duration) {
 }
 
 bool Line::ReceiveByte(uint8_t byte) {
-  transcript_.Received(Now(), byte);
+  transcript_.Received(Elapsed(), byte);
   received_ += static_cast<char>(byte);
   return true;
 }
 
 void Line::SetModemInputs(const pc::ModemInputs& inputs) {
-  if (inputs.cts != inputs_.cts || inputs.dsr != inputs_.dsr) transcript_.Inputs(Now(), inputs);
+  if (inputs.cts != inputs_.cts || inputs.dsr != inputs_.dsr) transcript_.Inputs(Elapsed(), inputs);
   inputs_ = inputs;
 }
 

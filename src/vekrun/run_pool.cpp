@@ -19,10 +19,11 @@ namespace {
 
 enum class Attempt { kFinished, kBoardLost };
 
-// One run on one board line. kBoardLost: the result is to be discarded and the run given to
-// another board.
-Attempt RunOne(const RunPlan& plan, const BoardLineSpec& spec, size_t index, bool again,
-               RunResult& result, std::string& lostWhy) {
+// One run on one board line: `opened` is the board's line, opened here for a fresh simulated
+// board each time, and for a real board at its first run only. kBoardLost: the result is to
+// be discarded and the run given to another board.
+Attempt RunOne(const RunPlan& plan, const BoardLineSpec& spec, OpenedLine& opened, size_t index,
+               bool again, RunResult& result, std::string& lostWhy) {
   result.submission = plan.submissions[index];
   result.board = spec.label;
   std::string transcriptPath;
@@ -36,32 +37,35 @@ Attempt RunOne(const RunPlan& plan, const BoardLineSpec& spec, size_t index, boo
     result.expected = "a transcript file: " + transcriptPath + " cannot be written";
     return Attempt::kFinished;
   }
-  OpenedLine opened = OpenBoardLine(spec, plan.boardOptions);
+  const bool simulated = spec.setting.kind == host::ComSetting::Kind::Board;
+  if (simulated || !opened.link) opened = OpenBoardLine(spec, plan.boardOptions);
   if (!opened.link) {
     lostWhy = opened.error;
     return Attempt::kBoardLost;
   }
-  transcript.Note(opened.host->Now(), "vekrun: " + result.submission + " on " + spec.label);
-  Line line(*opened.host, std::move(opened.link), plan.baud, transcript);
+  Line line(*opened.host, *opened.link, plan.baud, transcript);
+  transcript.Note(line.Elapsed(), "vekrun: " + result.submission + " on " + spec.label);
   Runner runner(line, plan.script, result.submission, plan.settings);
   runner.Run(result);
   if (result.status == RunStatus::kFailed && !runner.BoardAnswers()) {
     lostWhy = "stopped answering (no BEL to ESC) in step " + std::to_string(result.failedStep);
     // A simulated board is made fresh for each run: one that does not answer was made so on
     // purpose (--board-silent), and another would not answer either.
-    if (spec.setting.kind != host::ComSetting::Kind::Board) return Attempt::kBoardLost;
+    if (!simulated) return Attempt::kBoardLost;
   }
-  transcript.Note(line.Now(), std::string("vekrun: ") + StatusName(result.status));
+  transcript.Note(line.Elapsed(), std::string("vekrun: ") + StatusName(result.status));
   return Attempt::kFinished;
 }
 
 class Pool {
  public:
-  Pool(const RunPlan& plan, const ProgressFn& progress)
+  Pool(const RunPlan& plan, const ProgressFn& progress, std::vector<OpenedLine> opened)
       : plan_(plan),
         progress_(progress),
+        opened_(std::move(opened)),
         results_(plan.submissions.size()),
         finished_(plan.submissions.size(), false) {
+    opened_.resize(plan.boards.size());
     for (size_t i = 0; i < plan.submissions.size(); ++i)
       queue_.push_back(i);
     progressState_.total = plan.submissions.size();
@@ -74,10 +78,13 @@ class Pool {
     if (simulated) {
       const int jobs = std::max(1, plan_.jobs);
       for (int i = 0; i < jobs; ++i)
-        workers.emplace_back([this] { Work(plan_.boards[0], 0); });
+        workers.emplace_back([this] {
+          OpenedLine line;
+          Work(plan_.boards[0], 0, line);
+        });
     } else {
       for (size_t i = 0; i < plan_.boards.size(); ++i)
-        workers.emplace_back([this, i] { Work(plan_.boards[i], i); });
+        workers.emplace_back([this, i] { Work(plan_.boards[i], i, opened_[i]); });
     }
     for (std::thread& worker : workers)
       worker.join();
@@ -103,7 +110,7 @@ class Pool {
     return index;
   }
 
-  void Work(const BoardLineSpec& spec, size_t boardIndex) {
+  void Work(const BoardLineSpec& spec, size_t boardIndex, OpenedLine& line) {
     while (const std::optional<size_t> index = Next()) {
       RunResult result;
       std::string lostWhy;
@@ -112,7 +119,7 @@ class Pool {
         std::lock_guard lock(mutex_);
         again = notes_.count(*index) != 0;
       }
-      const Attempt attempt = RunOne(plan_, spec, *index, again, result, lostWhy);
+      const Attempt attempt = RunOne(plan_, spec, line, *index, again, result, lostWhy);
       std::unique_lock lock(mutex_);
       --running_;
       std::vector<std::string>& notes = notes_[*index];
@@ -122,6 +129,8 @@ class Pool {
         queue_.push_front(*index);
         Report(lock);
         changed_.notify_all();
+        lock.unlock();
+        line = OpenedLine();  // the board is out: its line is closed now
         return;
       }
       result.notes = notes;
@@ -144,6 +153,7 @@ class Pool {
 
   const RunPlan& plan_;
   const ProgressFn& progress_;
+  std::vector<OpenedLine> opened_;  // a real board's line, by board, kept between its runs
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<size_t> queue_;
@@ -164,8 +174,9 @@ std::string TranscriptName(const std::string& submission, size_t index) {
   return number + name + ".log";
 }
 
-std::vector<RunResult> RunAll(const RunPlan& plan, const ProgressFn& progress) {
-  return Pool(plan, progress).Run();
+std::vector<RunResult> RunAll(const RunPlan& plan, const ProgressFn& progress,
+                              std::vector<OpenedLine> opened) {
+  return Pool(plan, progress, std::move(opened)).Run();
 }
 
 }  // namespace vekrun

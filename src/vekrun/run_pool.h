@@ -38,7 +38,10 @@ struct Progress {
 
 using ProgressFn = std::function<void(const Progress&)>;
 
-std::vector<RunResult> RunAll(const RunPlan& plan, const ProgressFn& progress = {});
+// `opened`: lines already open for plan.boards, by index (the ones checked before the runs);
+// a real board's line is opened once, if not given here, and serves all its runs.
+std::vector<RunResult> RunAll(const RunPlan& plan, const ProgressFn& progress = {},
+                              std::vector<OpenedLine> opened = {});
 
 // The transcript file of a run: the submission's file name with ".log", numbered so that two
 // submissions of the same name keep apart.

@@ -114,13 +114,15 @@ bool PlanBoards(const Options& options, RunPlan& plan, std::string& error) {
   return true;
 }
 
-// Every real board line must open now: a set-up error is told before any run starts.
-bool CheckBoards(const RunPlan& plan, std::string& error) {
+// Every real board line must open now: a set-up error is told before any run starts. The
+// lines stay open for the runs (a pseudo terminal's far end may hold it once it is let go).
+bool OpenBoards(const RunPlan& plan, std::vector<OpenedLine>& opened, std::string& error) {
   for (const BoardLineSpec& spec : plan.boards) {
+    opened.emplace_back();
     if (spec.setting.kind == host::ComSetting::Kind::Board) continue;
-    const OpenedLine opened = OpenBoardLine(spec, plan.boardOptions);
-    if (!opened.link) {
-      error = opened.error;
+    opened.back() = OpenBoardLine(spec, plan.boardOptions);
+    if (!opened.back().link) {
+      error = opened.back().error;
       return false;
     }
   }
@@ -199,7 +201,8 @@ int Run(const Options& options) {
     if (!error.empty()) return SetupError(error);
   }
   if (!PlanBoards(options, plan, error)) return SetupError(error);
-  if (!CheckBoards(plan, error)) return SetupError(error);
+  std::vector<OpenedLine> opened;
+  if (!OpenBoards(plan, opened, error)) return SetupError(error);
   if (!options.transcriptDir.empty()) {
     std::error_code failed;
     std::filesystem::create_directories(options.transcriptDir, failed);
@@ -214,8 +217,8 @@ int Run(const Options& options) {
   plan.transcriptDir = options.transcriptDir;
 
   ProgressLine progress(!options.json && isatty(STDOUT_FILENO));
-  std::vector<RunResult> results =
-      RunAll(plan, [&progress](const Progress& state) { progress.Show(state); });
+  std::vector<RunResult> results = RunAll(
+      plan, [&progress](const Progress& state) { progress.Show(state); }, std::move(opened));
   progress.Clear();
   for (RunResult& result : results)
     if (result.submission.empty()) result.submission = plan.script.origin;

@@ -244,6 +244,20 @@ TEST_F(VekrunE2eTest, SendsAProgramToAnRfc2217BoardAndRunsIt) {
   EXPECT_NE(result.output.find("failed  6: expect"), std::string::npos) << result.output;
 }
 
+// A board on a pseudo terminal keeps its line for all its runs: vekboard holds the terminal
+// once a program lets go of it, so a line opened anew for each run would find it busy.
+TEST_F(VekrunE2eTest, RunsOneSubmissionAfterAnotherOnABoardOnAPseudoTerminal) {
+  if (!VekboardProcess::Built()) GTEST_SKIP() << "vekboard is not built";
+  VekboardProcess board({"--pty"});
+  ASSERT_EQ(board.address().rfind("/dev/pts/", 0), 0u) << board.address();
+  const std::string examples = std::string(VEK_DATA_DIR) + "/examples/";
+  const auto result = Vekrun("--com1=" + board.address() + " " + examples + "summe.vr " + examples +
+                                 "summe.hex " + examples + "hallo.hex " + examples + "summe.hex",
+                             false);
+  EXPECT_EQ(result.status, 1) << result.output;
+  EXPECT_NE(result.output.find("2 passed, 1 failed, 0 errors"), std::string::npos) << result.output;
+}
+
 // Four boards on socat cables behind one ser2net in RFC 2217 mode, as a lab serves them.
 TEST_F(VekrunE2eTest, GradesAClassOnFourBoardsBehindSer2net) {
   for (const char* program : {"socat", "ser2net"})
