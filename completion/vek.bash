@@ -1,4 +1,4 @@
-# bash completion for vekmon, xfer, xfer-en and vekboard: the options, their values and the
+# bash completion for vekmon, xfer, xfer-en, vekboard and vekrun: the options, their values and the
 # serial devices this computer has. Installed once under each program's name.
 
 _vek_serial_devices() {
@@ -60,5 +60,36 @@ _vek_board() {
   fi
 }
 
+_vek_run() {
+  local cur prev words cword split
+  _init_completion -s -n : || return
+  case $prev in
+    --com1)
+      COMPREPLY=($(compgen -W "board rfc2217:// $(_vek_serial_devices)" -- "$cur"))
+      [[ $cur == rfc2217:* ]] && compopt -o nospace
+      __ltrim_colon_completions "$cur"
+      return ;;
+    -f | --script)
+      _filedir vr
+      return ;;
+    --boards | --junit)
+      _filedir
+      return ;;
+    --transcript)
+      _filedir -d
+      return ;;
+    -e | --step | -j | --jobs | --timeout | --baud) return ;;
+  esac
+  $split && return
+  if [[ $cur == -* ]]; then
+    COMPREPLY=($(compgen -W "--script --step --jobs --boards --timeout --baud --json --junit
+      --transcript --com1= --board- --help --version" -- "$cur"))
+    [[ ${COMPREPLY-} == *= || ${COMPREPLY-} == --board- ]] && compopt -o nospace
+    return
+  fi
+  _filedir '@(vr|hex|bin)'
+}
+
 complete -F _vek_programs vekmon xfer xfer-en
 complete -F _vek_board vekboard
+complete -F _vek_run vekrun

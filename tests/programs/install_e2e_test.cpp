@@ -41,7 +41,7 @@ TEST_F(InstallTest, LaysOutProgramsDataAndManPages) {
         "share/vek/english/english.hlp", "share/vek/vek.cfg", "share/vek/defaults/english/vek.cfg",
         "share/man/man1/vekmon.1", "share/man/man1/vekboard.1", "share/man/man1/vekrun.1",
         "share/doc/vek/LICENSE", "share/bash-completion/completions/vekmon",
-        "share/bash-completion/completions/vekboard"})
+        "share/bash-completion/completions/vekboard", "share/bash-completion/completions/vekrun"})
     EXPECT_TRUE(std::filesystem::exists(prefix_ + "/" + file)) << file;
 }
 
@@ -106,6 +106,8 @@ TEST_F(InstallTest, ShellCompletionOffersOptionsAndValues) {
       {"vekmon --com1=n", "_vek_programs", {"none"}},
       {"vekmon --list", "_vek_programs", {"--list-ports"}},
       {"vekboard --rf", "_vek_board", {"--rfc2217"}},
+      {"vekrun --tr", "_vek_run", {"--transcript"}},
+      {"vekrun --com1=b", "_vek_run", {"board"}},
   };
   for (const auto& c : cases) {
     const std::string script =
