@@ -22,9 +22,9 @@ std::string LineLabel(const host::ComSetting& setting) {
   return "?";
 }
 
-OpenedLine OpenBoardLine(const BoardLineSpec& spec, const board::BoardOptions& boardOptions) {
+OpenedLine OpenBoardLine(const BoardEntry& entry, const board::BoardOptions& boardOptions) {
   OpenedLine opened;
-  if (spec.setting.kind == host::ComSetting::Kind::Board) {
+  if (entry.setting.kind == host::ComSetting::Kind::Board) {
     auto host = std::make_unique<VirtualHost>();
     auto link =
         std::make_unique<board::InProcessLink>(host->clock(), host->scheduler(), boardOptions);
@@ -36,18 +36,18 @@ OpenedLine OpenBoardLine(const BoardLineSpec& spec, const board::BoardOptions& b
     opened.link = std::move(link);
     return opened;
   }
-  if (spec.setting.kind == host::ComSetting::Kind::None) {
-    opened.error = spec.origin + ": no line (none)";
+  if (entry.setting.kind == host::ComSetting::Kind::None) {
+    opened.error = entry.origin + ": no line (none)";
     return opened;
   }
   auto host = std::make_unique<MachineHost>();
   host::ComLinkResult result = host::OpenComLink(
-      spec.setting,
+      entry.setting,
       {.machine = host->machine(), .com = 1, .notice = [](std::string) {}, .makeBoard = {}});
   if (!result.link) {
     std::string error = result.error.empty() ? "no line" : result.error;
     if (error.starts_with("COM1: ")) error.erase(0, 6);  // vekrun has no COM ports to name
-    opened.error = spec.origin + ": " + error;
+    opened.error = entry.origin + ": " + error;
     return opened;
   }
   opened.host = std::move(host);
@@ -55,8 +55,7 @@ OpenedLine OpenBoardLine(const BoardLineSpec& spec, const board::BoardOptions& b
   return opened;
 }
 
-bool ReadBoardsFile(const std::string& path, std::vector<BoardLineSpec>& boards,
-                    std::string& error) {
+bool ReadBoardsFile(const std::string& path, std::vector<BoardEntry>& boards, std::string& error) {
   std::ifstream in(path);
   if (!in) {
     error = path + ": cannot be read";
@@ -69,15 +68,15 @@ bool ReadBoardsFile(const std::string& path, std::vector<BoardLineSpec>& boards,
     const size_t first = line.find_first_not_of(" \t");
     if (first == std::string::npos || line[first] == '#') continue;
     const std::string text = line.substr(first, line.find_last_not_of(" \t") - first + 1);
-    BoardLineSpec spec;
-    spec.origin = path + ":" + std::to_string(number);
+    BoardEntry entry;
+    entry.origin = path + ":" + std::to_string(number);
     std::string why;
-    if (!host::ParseComSetting(text, spec.setting, why)) {
-      error = spec.origin + ":" + std::to_string(first + 1) + ": " + why;
+    if (!host::ParseComSetting(text, entry.setting, why)) {
+      error = entry.origin + ":" + std::to_string(first + 1) + ": " + why;
       return false;
     }
-    spec.label = LineLabel(spec.setting);
-    boards.push_back(std::move(spec));
+    entry.label = LineLabel(entry.setting);
+    boards.push_back(std::move(entry));
   }
   if (boards.empty()) {
     error = path + ": names no board";

@@ -14,7 +14,7 @@
 
 namespace vekrun {
 
-struct BoardLineSpec {
+struct BoardEntry {
   host::ComSetting setting;
   std::string label;   // as the table names it: "simulated board", the device or the address
   std::string origin;  // where it was given: "--com1", "boards.txt:3"
@@ -42,11 +42,10 @@ struct OpenedLine {
   std::string error;  // the link could not be opened
 };
 
-OpenedLine OpenBoardLine(const BoardLineSpec& spec, const board::BoardOptions& boardOptions);
+OpenedLine OpenBoardLine(const BoardEntry& entry, const board::BoardOptions& boardOptions);
 
 // The boards file: one line setting a line (as --com1 takes it), "#" comments and blank lines
 // skipped. An error names the file, line and column.
-bool ReadBoardsFile(const std::string& path, std::vector<BoardLineSpec>& boards,
-                    std::string& error);
+bool ReadBoardsFile(const std::string& path, std::vector<BoardEntry>& boards, std::string& error);
 
 }  // namespace vekrun

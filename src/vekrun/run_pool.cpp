@@ -22,10 +22,10 @@ enum class Attempt { kFinished, kBoardLost };
 // One run on one board line: `opened` is the board's line, opened here for a fresh simulated
 // board each time, and for a real board at its first run only. kBoardLost: the result is to
 // be discarded and the run given to another board.
-Attempt RunOne(const RunPlan& plan, const BoardLineSpec& spec, OpenedLine& opened, size_t index,
+Attempt RunOne(const RunPlan& plan, const BoardEntry& entry, OpenedLine& opened, size_t index,
                bool again, RunResult& result, std::string& lostWhy) {
   result.submission = plan.submissions[index];
-  result.board = spec.label;
+  result.board = entry.label;
   std::string transcriptPath;
   if (!plan.transcriptDir.empty())
     transcriptPath =
@@ -37,14 +37,14 @@ Attempt RunOne(const RunPlan& plan, const BoardLineSpec& spec, OpenedLine& opene
     result.expected = "a transcript file: " + transcriptPath + " cannot be written";
     return Attempt::kFinished;
   }
-  const bool simulated = spec.setting.kind == host::ComSetting::Kind::Board;
-  if (simulated || !opened.link) opened = OpenBoardLine(spec, plan.boardOptions);
+  const bool simulated = entry.setting.kind == host::ComSetting::Kind::Board;
+  if (simulated || !opened.link) opened = OpenBoardLine(entry, plan.boardOptions);
   if (!opened.link) {
     lostWhy = opened.error;
     return Attempt::kBoardLost;
   }
   Line line(*opened.host, *opened.link, plan.baud, transcript);
-  transcript.Note(line.Elapsed(), "vekrun: " + result.submission + " on " + spec.label);
+  transcript.Note(line.Elapsed(), "vekrun: " + result.submission + " on " + entry.label);
   Runner runner(line, plan.script, result.submission, plan.settings);
   runner.Run(result);
   if (result.status == RunStatus::kFailed && !runner.BoardAnswers()) {
@@ -110,7 +110,7 @@ class Pool {
     return index;
   }
 
-  void Work(const BoardLineSpec& spec, size_t boardIndex, OpenedLine& line) {
+  void Work(const BoardEntry& entry, size_t boardIndex, OpenedLine& line) {
     while (const std::optional<size_t> index = Next()) {
       RunResult result;
       std::string lostWhy;
@@ -119,12 +119,12 @@ class Pool {
         std::lock_guard lock(mutex_);
         again = notes_.count(*index) != 0;
       }
-      const Attempt attempt = RunOne(plan_, spec, line, *index, again, result, lostWhy);
+      const Attempt attempt = RunOne(plan_, entry, line, *index, again, result, lostWhy);
       std::unique_lock lock(mutex_);
       --running_;
       std::vector<std::string>& notes = notes_[*index];
       if (attempt == Attempt::kBoardLost) {
-        notes.push_back("board " + std::to_string(boardIndex + 1) + " (" + spec.label + ") " +
+        notes.push_back("board " + std::to_string(boardIndex + 1) + " (" + entry.label + ") " +
                         lostWhy + "; taken out, run given to another board");
         queue_.push_front(*index);
         Report(lock);
@@ -136,7 +136,7 @@ class Pool {
       result.notes = notes;
       if (!notes.empty())
         result.notes.push_back("ran on board " + std::to_string(boardIndex + 1) + " (" +
-                               spec.label + ")");
+                               entry.label + ")");
       results_[*index] = std::move(result);
       finished_[*index] = true;
       ++progressState_.done;

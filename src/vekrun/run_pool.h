@@ -24,7 +24,7 @@ struct RunPlan {
   uint32_t baud = 9600;
   board::BoardOptions boardOptions;  // for simulated boards
   // The boards to share the runs out over; one simulated board means a fresh one per run.
-  std::vector<BoardLineSpec> boards;
+  std::vector<BoardEntry> boards;
   int jobs = 1;               // simulated boards at once
   std::string transcriptDir;  // empty: no transcripts
 };

@@ -117,10 +117,10 @@ bool PlanBoards(const Options& options, RunPlan& plan, std::string& error) {
 // Every real board line must open now: a set-up error is told before any run starts. The
 // lines stay open for the runs (a pseudo terminal's far end may hold it once it is let go).
 bool OpenBoards(const RunPlan& plan, std::vector<OpenedLine>& opened, std::string& error) {
-  for (const BoardLineSpec& spec : plan.boards) {
+  for (const BoardEntry& entry : plan.boards) {
     opened.emplace_back();
-    if (spec.setting.kind == host::ComSetting::Kind::Board) continue;
-    opened.back() = OpenBoardLine(spec, plan.boardOptions);
+    if (entry.setting.kind == host::ComSetting::Kind::Board) continue;
+    opened.back() = OpenBoardLine(entry, plan.boardOptions);
     if (!opened.back().link) {
       error = opened.back().error;
       return false;
@@ -130,8 +130,8 @@ bool OpenBoards(const RunPlan& plan, std::vector<OpenedLine>& opened, std::strin
 }
 
 bool HasModemLines(const RunPlan& plan) {
-  for (const BoardLineSpec& spec : plan.boards)
-    if (spec.setting.noModemLines) return false;
+  for (const BoardEntry& entry : plan.boards)
+    if (entry.setting.noModemLines) return false;
   return true;
 }
 
