@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <cstdlib>
+#include <memory>
+#include <new>
 
 namespace pc {
 
@@ -11,7 +13,11 @@ class Memory {
  public:
   static constexpr uint32_t kSize = 0x100000;
 
-  Memory() : bytes_(kSize, 0) {}
+  // Zeroed by the kernel, page by page as first touched: the programs use a few pages of the
+  // megabyte, so the rest never becomes resident (a megabyte is mapped, not taken from the heap).
+  Memory() : bytes_(static_cast<uint8_t*>(std::calloc(kSize, 1))) {
+    if (!bytes_) throw std::bad_alloc();
+  }
 
   static uint32_t Linear(uint16_t segment, uint16_t offset) {
     return ((static_cast<uint32_t>(segment) << 4) + offset) & (kSize - 1);
@@ -45,7 +51,10 @@ class Memory {
   }
 
  private:
-  std::vector<uint8_t> bytes_;
+  struct Free {
+    void operator()(uint8_t* bytes) const { std::free(bytes); }
+  };
+  std::unique_ptr<uint8_t[], Free> bytes_;
 };
 
 }  // namespace pc
