@@ -86,23 +86,63 @@ void FrameWriter::SetPen(const Pen& pen) {
   penKnown_ = true;
 }
 
-// The shortest of: nothing, a carriage return, a column move on the same row, a full move.
+// Nothing, a few cells written again, or the shortest move there.
 void FrameWriter::MoveTo(int row, int col) {
   if (row == row_ && col == col_) return;
   if (RewriteAhead(row, col)) return;
-  const bool sameRow = row == row_ && col_ >= 0;
-  if (row == row_ && col == 0) {
-    out_ += '\r';
-  } else {
-    std::string best = caps_.moveTo(row, col);
-    if (sameRow && caps_.column) {
-      std::string across = caps_.column(col);
-      if (across.size() < best.size()) best.swap(across);
-    }
-    out_ += best;
-  }
+  out_ += ShortestMove(row, col);
   row_ = row;
   col_ = col;
+}
+
+// The fewest bytes among a full move and, from a known row, a carriage return, CR LF (LF
+// alone from column 0), relative moves and a column move. A line feed on the scrolling
+// region's last row would scroll it, and a relative move stops at the region's margins, so
+// those are left out where they would meet one.
+std::string FrameWriter::ShortestMove(int row, int col) const {
+  std::string best = caps_.moveTo(row, col);
+  if (row_ < 0) return best;
+  auto consider = [&best](std::string move) {
+    if (move.size() < best.size()) best = std::move(move);
+  };
+  // From column `from` (-1: not known) on the target row to `col`.
+  auto across = [&](int from) {
+    std::string shortest = caps_.moveTo(row, col);
+    auto take = [&shortest](std::string move) {
+      if (move.size() < shortest.size()) shortest = std::move(move);
+    };
+    if (from == col) return std::string();
+    if (col == 0) take("\r");
+    if (caps_.column) take(caps_.column(col));
+    if (from >= 0 && col > from && caps_.right) take(caps_.right(col - from));
+    if (from >= 0 && col < from && caps_.left) take(caps_.left(from - col));
+    if (col > 0 && caps_.right) take("\r" + caps_.right(col));
+    return shortest;
+  };
+  if (row == row_) consider(across(col_));
+  const bool lineFeed = caps_.lineDown == "\n" && row == row_ + 1 && LineFeedStaysInRegion(row_);
+  // Where the terminal turns LF into CR LF a line feed alone keeps no column but column 0.
+  if (lineFeed && col_ == 0) consider("\n" + across(0));
+  if (lineFeed) consider("\r\n" + across(0));
+  if (row != row_ && col_ >= 0 && VerticalMoveStaysInRegion(row_, row)) {
+    if (row > row_ && caps_.down) consider(caps_.down(row - row_) + across(col_));
+    if (row < row_ && caps_.up) consider(caps_.up(row_ - row) + across(col_));
+  }
+  return best;
+}
+
+bool FrameWriter::LineFeedStaysInRegion(int from) const {
+  if (regionTop_ >= 0 && from == regionBottom_) return false;
+  return from < caps_.lines - 1;
+}
+
+// A move up stops at the region's top margin from a row at or below it, a move down at the
+// bottom margin from a row at or above it (as xterm and tmux do; DEC's terminals stop there
+// only from inside the region, which this covers).
+bool FrameWriter::VerticalMoveStaysInRegion(int from, int to) const {
+  if (regionTop_ < 0) return true;
+  if (to < from) return to >= (from >= regionTop_ ? regionTop_ : 0);
+  return to <= (from <= regionBottom_ ? regionBottom_ : caps_.lines - 1);
 }
 
 // A few cells ahead on the cursor's row are written again instead of moving over them, when
@@ -165,9 +205,29 @@ FrameWriter::ScrollMove FrameWriter::FindScroll(const Frame& frame) const {
   // one scroll to the next (the window's blank rows while it fills, the region left set).
   while (top > 0 && RowEquals(frame, top - 1, top - 1 + best))
     --top;
+  // So do blank rows below it that stay as they are, where the terminal scrolls in their
+  // colour: the cursor waits on the blank row under the last line, and the next lines'
+  // text and line feeds scroll the region from there.
+  if (caps_.backColorErase || caps_.eraseTakesColor) {
+    while (bottom + 1 < frame.rows && RowEquals(frame, bottom + 1, bottom + 1) &&
+           IsBlankRow(frame, bottom + 1))
+      ++bottom;
+  }
   return {top, bottom, best};
 }
 
+bool FrameWriter::IsBlankRow(const Frame& frame, int row) const {
+  const uint16_t first = frame.At(row, 0);
+  if ((first & 0xFF) != ' ' && (first & 0xFF) != 0) return false;
+  for (int col = 1; col < frame.columns; ++col) {
+    if (frame.At(row, col) != first) return false;
+  }
+  return true;
+}
+
+// The region moves up one row at a time. Before each line feed the frame's row that this
+// step carries up off the region's last row is written there, where the cursor already is:
+// a stream of lines costs their text and a CR LF each, as on a plain terminal.
 void FrameWriter::ScrollRegion(int top, int bottom, int by, const Frame& frame) {
   if (regionTop_ != top || regionBottom_ != bottom) {
     out_ += caps_.scrollRegion(top, bottom);
@@ -175,26 +235,42 @@ void FrameWriter::ScrollRegion(int top, int bottom, int by, const Frame& frame) 
     regionBottom_ = bottom;
     row_ = col_ = -1;  // setting the region homes the cursor
   }
-  MoveTo(bottom, row_ == bottom && col_ >= 0 ? col_ : 0);
   // With back-colour erase the rows that come in are blanks of the current background: the
   // background of the new bottom row's last cell, which is what a scrolled window fills with.
   const uint16_t fill =
       static_cast<uint16_t>(0x20 | (frame.At(bottom, frame.columns - 1) & 0xFF00));
-  if (caps_.backColorErase) SetPen(PenFor(fill, frame.monochrome));
-  for (int i = 0; i < by; ++i)
-    out_ += caps_.scrollUp;
+  const bool colored = caps_.backColorErase || caps_.eraseTakesColor;
   const int columns = frame.columns;
-  for (int row = top; row + by <= bottom; ++row) {
-    std::copy_n(&shown_.cells[(row + by) * columns], columns, &shown_.cells[row * columns]);
+  for (int step = 0; step < by; ++step) {
+    StageRow(frame, bottom - by + step, bottom);
+    if (row_ == bottom && col_ > 0) {
+      out_ += '\r';
+      col_ = 0;
+    }
+    MoveTo(bottom, row_ == bottom && col_ >= 0 ? col_ : 0);
+    if (colored) SetPen(PenFor(fill, frame.monochrome));
+    out_ += caps_.scrollUp;
+    std::copy(&shown_.cells[(top + 1) * columns], &shown_.cells[(bottom + 1) * columns],
+              &shown_.cells[top * columns]);
+    std::fill_n(&shown_.cells[bottom * columns], columns, colored ? fill : kUnknownCell);
   }
-  for (int row = bottom - by + 1; row <= bottom; ++row) {
-    std::fill_n(&shown_.cells[row * columns], columns, caps_.backColorErase ? fill : kUnknownCell);
-  }
+}
+
+// The frame's row `from` drawn on the terminal's row `row`.
+void FrameWriter::StageRow(const Frame& frame, int from, int row) {
+  staged_.columns = frame.columns;
+  staged_.rows = frame.rows;
+  staged_.monochrome = frame.monochrome;
+  staged_.cursorRow = -1;
+  std::copy_n(&frame.cells[from * frame.columns], frame.columns,
+              &staged_.cells[row * frame.columns]);
+  DrawRow(staged_, row);
 }
 
 void FrameWriter::WriteRun(const Frame& frame, int row, int col, int length) {
   MoveTo(row, col);
-  for (int c = col; c < col + length; ++c) {
+  const int erase = TrailingErase(frame, row, col, col + length);
+  for (int c = col; c < col + length - erase; ++c) {
     const uint16_t cell = frame.At(row, c);
     const bool corner = row == caps_.lines - 1 && c == caps_.columns - 1 && !caps_.wrapGlitch;
     if (corner && (caps_.wrapOff.empty() || caps_.wrapOn.empty())) {
@@ -209,12 +285,42 @@ void FrameWriter::WriteRun(const Frame& frame, int row, int col, int length) {
     shown_.cells[row * frame.columns + c] = cell;
     ++col_;
   }
+  if (erase > 0) {
+    // The blanks at the run's end are erased in the pen's colour; the cursor stays put.
+    const int from = col + length - erase;
+    SetPen(PenFor(frame.At(row, from), frame.monochrome));
+    out_ += from + erase == caps_.columns ? caps_.clearToEnd : caps_.eraseChars(erase);
+    std::copy_n(&frame.cells[row * frame.columns + from], erase,
+                &shown_.cells[row * frame.columns + from]);
+    return;
+  }
   // After the last column the cursor waits to wrap: on a terminal with the wrap glitch it is
   // still on the row (a carriage return reaches its start); elsewhere it is not known.
   if (col_ >= caps_.columns || col_ >= frame.columns) {
     col_ = -1;
     if (!caps_.wrapGlitch) row_ = -1;
   }
+}
+
+// How many blanks of one colour at the end of the run [col, end) an erase paints in fewer bytes
+// than writing them (0: none): to the end of the terminal's row with el, else with ech. Only
+// where the terminal erases in the current colour, and only for a plain pen, since an erased
+// cell shows no underline and no reversed colours.
+int FrameWriter::TrailingErase(const Frame& frame, int row, int col, int end) const {
+  if (!(caps_.backColorErase || caps_.eraseTakesColor) || end <= col) return 0;
+  const uint16_t last = frame.At(row, end - 1);
+  if ((last & 0xFF) != ' ' && (last & 0xFF) != 0) return 0;
+  const Pen pen = PenFor(last, frame.monochrome);
+  if (pen.underline || pen.reverse) return 0;
+  int from = end;
+  while (from > col && frame.At(row, from - 1) == last)
+    --from;
+  const int count = end - from;
+  const bool toEnd = end == frame.columns && end == caps_.columns && !caps_.clearToEnd.empty();
+  const size_t cost = toEnd              ? caps_.clearToEnd.size()
+                      : caps_.eraseChars ? caps_.eraseChars(count).size()
+                                         : static_cast<size_t>(count);
+  return cost < static_cast<size_t>(count) ? count : 0;
 }
 
 void FrameWriter::SetCursorMode(int mode) {

@@ -21,8 +21,12 @@ namespace host {
 // What the writer needs of the terminal, as terminfo gives it. An empty string or function
 // is a capability the terminal lacks.
 struct TerminalCaps {
-  std::function<std::string(int row, int col)> moveTo;           // cup
-  std::function<std::string(int col)> column;                    // hpa
+  std::function<std::string(int row, int col)> moveTo;  // cup
+  std::function<std::string(int col)> column;           // hpa
+  // Relative moves by n cells: cud, cuu, cuf, cub.
+  std::function<std::string(int n)> down, up, right, left;
+  std::function<std::string(int n)> eraseChars;                  // ech
+  std::string lineDown;                                          // cud1 ("\n": a line feed)
   std::function<std::string(int top, int bottom)> scrollRegion;  // csr
   std::function<std::string(int color)> foreground;              // setaf
   std::function<std::string(int color)> background;              // setab
@@ -34,7 +38,10 @@ struct TerminalCaps {
   std::string cursorHidden, cursorNormal, cursorBlock;  // civis, cnorm, cvvis
   std::string wrapOff, wrapOn;                          // rmam, smam
   bool backColorErase = false;  // bce: erased and scrolled-in cells take the background
-  bool wrapGlitch = false;      // xenl: writing the last column does not wrap at once
+  // Erasing (el, ech) and scrolling fill with the current background, whether the terminal
+  // says bce or not (tmux does, without saying so).
+  bool eraseTakesColor = false;
+  bool wrapGlitch = false;  // xenl: writing the last column does not wrap at once
   int lines = 25;
   int columns = 80;
 };
@@ -92,6 +99,10 @@ class FrameWriter {
   Pen PenFor(uint16_t cell, bool monochrome) const;
   void SetPen(const Pen& pen);
   void MoveTo(int row, int col);
+  std::string ShortestMove(int row, int col) const;
+  bool LineFeedStaysInRegion(int from) const;
+  bool VerticalMoveStaysInRegion(int from, int to) const;
+  int TrailingErase(const Frame& frame, int row, int col, int end) const;
   bool RewriteAhead(int row, int col);
   void AppendGlyph(uint16_t cell, bool monochrome);
   ScrollMove FindScroll(const Frame& frame) const;
@@ -100,6 +111,8 @@ class FrameWriter {
   void WriteDeferred(const Frame& frame, const ScrollMove& move);
   void FinishCursorRow(const Frame& frame, const ScrollMove& move);
   void ScrollRegion(int top, int bottom, int by, const Frame& frame);
+  void StageRow(const Frame& frame, int from, int row);
+  bool IsBlankRow(const Frame& frame, int row) const;
   void WriteRun(const Frame& frame, int row, int col, int length);
   void PlaceCursor(const Frame& frame);
   void SetCursorMode(int mode);
@@ -125,6 +138,7 @@ class FrameWriter {
   int regionBottom_ = -1;
   int cursorMode_ = -1;  // 0 hidden, 1 normal, 2 block, -1 not known
   Deferred deferred_;
+  Frame staged_;  // a frame's row on its way to another terminal row (only that row is set)
   bool scrolled_ = false;  // the frame being drawn began with a scroll
 };
 

@@ -63,6 +63,15 @@ std::function<std::string(Args...)> Parameterised(const char* name) {
   };
 }
 
+// tmux erases and scrolls in the current background although its terminal types do not say
+// bce (measured with tmux 3.3: el, ech and a line feed at the region's bottom all fill with
+// it). Inside tmux TERM may also be a screen type. GNU screen itself erases in the default
+// colours unless set otherwise, so a screen type outside tmux gets its blanks written.
+bool ErasesInColor(const char* type) {
+  const std::string_view name = type ? type : "";
+  return name.starts_with("tmux") || (name.starts_with("screen") && std::getenv("TMUX"));
+}
+
 }  // namespace
 
 Terminal::Terminal(pc::Machine& machine, const TerminalOptions& options, int fd, bool ownsFd)
@@ -199,6 +208,12 @@ TerminalCaps Terminal::ReadCaps() const {
   TerminalCaps caps;
   caps.moveTo = Parameterised<int, int>("cup");
   caps.column = Parameterised<int>("hpa");
+  caps.down = Parameterised<int>("cud");
+  caps.up = Parameterised<int>("cuu");
+  caps.right = Parameterised<int>("cuf");
+  caps.left = Parameterised<int>("cub");
+  caps.eraseChars = Parameterised<int>("ech");
+  caps.lineDown = Capability("cud1");
   caps.scrollRegion = Parameterised<int, int>("csr");
   caps.foreground = Parameterised<int>("setaf");
   caps.background = Parameterised<int>("setab");
@@ -217,6 +232,7 @@ TerminalCaps Terminal::ReadCaps() const {
   caps.wrapOff = Capability("rmam");
   caps.wrapOn = Capability("smam");
   caps.backColorErase = tigetflag(const_cast<char*>("bce")) > 0;
+  caps.eraseTakesColor = caps.backColorErase || ErasesInColor(std::getenv("TERM"));
   caps.wrapGlitch = tigetflag(const_cast<char*>("xenl")) > 0;
   caps.lines = LINES;
   caps.columns = COLS;

@@ -8,13 +8,23 @@
 namespace host {
 namespace {
 
-// ANSI capabilities, as xterm has them (tmux: without back-colour erase).
+std::string Csi(int n, char command) {
+  return "\x1b[" + std::to_string(n) + command;
+}
+
+// ANSI capabilities, as xterm has them (screen: without back-colour erase).
 TerminalCaps AnsiCaps(bool bce, int lines = 25) {
   TerminalCaps caps;
   caps.moveTo = [](int row, int col) {
     return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H";
   };
   caps.column = [](int col) { return "\x1b[" + std::to_string(col + 1) + "G"; };
+  caps.down = [](int n) { return Csi(n, 'B'); };
+  caps.up = [](int n) { return Csi(n, 'A'); };
+  caps.right = [](int n) { return Csi(n, 'C'); };
+  caps.left = [](int n) { return Csi(n, 'D'); };
+  caps.eraseChars = [](int n) { return Csi(n, 'X'); };
+  caps.lineDown = "\n";
   caps.scrollRegion = [](int top, int bottom) {
     return "\x1b[" + std::to_string(top + 1) + ";" + std::to_string(bottom + 1) + "r";
   };
@@ -91,6 +101,24 @@ class ScreenModel {
       case 'G':
         col_ = std::max(n[0], 1) - 1;
         break;
+      case 'A':  // relative moves stop at the scrolling region's margins
+        row_ = std::max(row_ - std::max(n[0], 1), row_ >= top_ ? top_ : 0);
+        break;
+      case 'B':
+        row_ = std::min(row_ + std::max(n[0], 1), row_ <= bottom_ ? bottom_ : rows_ - 1);
+        break;
+      case 'C':
+        col_ = std::min(col_ + std::max(n[0], 1), columns_ - 1);
+        break;
+      case 'D':
+        col_ = std::max(col_ - std::max(n[0], 1), 0);
+        break;
+      case 'X':
+        for (int col = col_; col < std::min(columns_, col_ + std::max(n[0], 1)); ++col) {
+          text_[row_][col] = ' ';
+          background_[row_][col] = bce_ ? bg_ : -1;
+        }
+        break;
       case 'r':
         top_ = n[0] - 1;
         bottom_ = n[1] - 1;
@@ -148,12 +176,30 @@ class ScreenModel {
   int row_ = 0, col_ = 0, top_ = 0, bottom_ = 24, bg_ = -1;
 };
 
+// How a terminal erases: with back-colour erase said in its terminfo (xterm), doing it without
+// saying so (tmux), or erasing in the default colours (screen).
+struct TerminalKind {
+  const char* name;
+  bool bce;            // its terminfo says bce
+  bool erasesInColor;  // what it does
+  double bytesPerLine;
+};
+constexpr TerminalKind kXterm{"xterm", true, true, 66.0};
+constexpr TerminalKind kTmux{"tmux", false, true, 66.0};
+constexpr TerminalKind kScreen{"screen", false, false, 96.0};
+
+TerminalCaps CapsOf(const TerminalKind& kind) {
+  TerminalCaps caps = AnsiCaps(kind.bce);
+  caps.eraseTakesColor = kind.erasesInColor;
+  return caps;
+}
+
 // vekmon's screen: a window of rows 0-23 on blue, a status line on row 24.
 class WriterFixture {
  public:
-  explicit WriterFixture(bool bce)
-      : writer(AnsiCaps(bce), Palette::Sixteen, true, MakeGlyphUtf8()), screen(25, 80) {
-    screen.bce_ = bce;
+  explicit WriterFixture(const TerminalKind& kind)
+      : writer(CapsOf(kind), Palette::Sixteen, true, MakeGlyphUtf8()), screen(25, 80) {
+    screen.bce_ = kind.erasesInColor;
     frame.columns = 80;
     frame.rows = 25;
     frame.cursorShape = 0x0607;
@@ -214,7 +260,7 @@ std::string DumpLine(int n) {
   return line + "  >..<";
 }
 
-class FrameWriterTest : public ::testing::TestWithParam<bool> {};
+class FrameWriterTest : public ::testing::TestWithParam<TerminalKind> {};
 
 TEST_P(FrameWriterTest, BoardLinesArrivingAFewCharactersAFrameCostAboutTheirOwnBytes) {
   WriterFixture f(GetParam());
@@ -244,11 +290,80 @@ TEST_P(FrameWriterTest, BoardLinesArrivingAFewCharactersAFrameCostAboutTheirOwnB
   }
   const double perLine = static_cast<double>(bytes) / kLines;
   // The line's own characters and a few bytes for the scroll; no attributes resent.
-  EXPECT_LE(perLine, GetParam() ? 70.0 : 96.0);
+  EXPECT_LE(perLine, GetParam().bytesPerLine);
   // A frame with nothing new writes what was held back on the cursor's row.
   f.Draw();
   EXPECT_FALSE(f.writer.HoldsBack());
   f.ExpectColoursOfFrame();
+}
+
+// At 11520 B/s a frame finds about three finished lines: the scroll, then each row reached
+// from the end of the one before by CR LF, not by a full cursor address.
+TEST_P(FrameWriterTest, SeveralLinesAFrameCostTheirOwnBytesAndALineBreakEach) {
+  WriterFixture f(GetParam());
+  f.Draw();
+  f.frame.cursorRow = 23;
+  f.frame.cursorCol = 0;
+  size_t bytes = 0;
+  constexpr int kFrames = 20, kLinesAFrame = 3;
+  for (int n = 0; n < kFrames * kLinesAFrame; ++n) {
+    f.Text(23, 0, DumpLine(n));
+    f.ScrollWindow();
+    if (n % kLinesAFrame != kLinesAFrame - 1) continue;
+    bytes += f.Draw();
+    f.ExpectScreenShowsFrame();
+  }
+  f.ExpectColoursOfFrame();
+  const double perLine = static_cast<double>(bytes) / (kFrames * kLinesAFrame);
+  // Where the terminal scrolls in the default colours, the window's blanks are written too.
+  EXPECT_LE(perLine, GetParam().erasesInColor ? DumpLine(0).size() + 3.0 : 80 + 6.0);
+}
+
+// A move to a changed cell takes the fewest bytes: CR, LF, CR LF, a relative or a column
+// move, or a full address; never a line feed on the scrolling region's last row.
+TEST_P(FrameWriterTest, TheCursorMovesByTheShortestSequence) {
+  struct Case {
+    int fromRow, fromCol, toRow, toCol;
+    bool region;  // the window has scrolled: rows 0-23 are the scrolling region
+    const char* move;
+  };
+  const Case cases[] = {
+      {5, 62, 6, 0, false, "\r\n"},
+      {5, 0, 6, 0, false, "\n"},
+      {5, 40, 5, 0, false, "\r"},
+      {5, 10, 5, 40, false, "\x1b[41G"},
+      {5, 10, 8, 10, false, "\x1b[3B"},
+      {8, 10, 5, 10, false, "\x1b[3A"},
+      {5, 62, 6, 0, true, "\r\n"},
+      {23, 62, 24, 0, true, "\x1b[25;1H"},
+      {20, 10, 24, 10, true, "\x1b[25;11H"},
+      {24, 10, 20, 10, true, "\x1b[4A"},
+  };
+  for (const Case& c : cases) {
+    WriterFixture f(GetParam());
+    f.Draw();
+    if (c.region) {
+      for (int row = 0; row < 24; ++row)
+        f.Text(row, 0, DumpLine(row));
+      f.Draw();
+      f.ScrollWindow();
+      f.Draw();
+    }
+    f.frame.cursorRow = c.fromRow;
+    f.frame.cursorCol = c.fromCol;
+    f.Draw();
+    f.Text(c.toRow, c.toCol, "y", static_cast<uint8_t>(f.frame.At(c.toRow, c.toCol) >> 8));
+    f.frame.cursorRow = c.toRow;
+    f.frame.cursorCol = c.toCol + 1;
+    const std::string bytes = f.writer.Draw(f.frame);
+    f.screen.Feed(bytes);
+    f.ExpectScreenShowsFrame();
+    // The move, then at most the cell's colours and the cell.
+    const std::string move = c.move;
+    EXPECT_EQ(bytes.substr(0, move.size()), move)
+        << c.fromRow << "," << c.fromCol << " to " << c.toRow << "," << c.toCol;
+    EXPECT_LT(bytes.find_last_of("\r\nABCDGH"), move.size()) << "one move only";
+  }
 }
 
 // A frame that finds the half-written line finished and moved up writes its rest before the
@@ -333,8 +448,8 @@ TEST_P(FrameWriterTest, ARewrittenScreenAndAScrollBothEndAsTheFrame) {
   f.ExpectScreenShowsFrame();
 }
 
-INSTANTIATE_TEST_SUITE_P(BackColorErase, FrameWriterTest, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "bce" : "no_bce"; });
+INSTANTIATE_TEST_SUITE_P(Erase, FrameWriterTest, ::testing::Values(kXterm, kTmux, kScreen),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace host
