@@ -46,7 +46,9 @@ void SetTickTimer(pc::Machine& machine, TickCounters& counters, TickState& state
     state.previousHandler = machine.GetVector(0x08);
     machine.SetVector(
         0x08, [&machine, &counters, &state](pc::Regs&) { TickHandler(machine, counters, state); });
-    machine.SetTickNeed([&counters] { return TicksUntilACounterEnds(counters); });
+    machine.SetTickNeed([&counters, &state] {
+      return state.waitingForInput ? 0 : TicksUntilACounterEnds(counters);
+    });
   } else {
     // 65535, not the BIOS's 0 (65536): the old rate within 0.002 %.
     divisor = 0xFFFF;
@@ -63,6 +65,12 @@ void WaitForTicks(pc::Machine& machine, TickCounters& counters, uint16_t ticks) 
   counters.WaitTicks = ticks;
   while (counters.WaitTicks != 0)
     machine.Idle();
+}
+
+void WaitForInput(pc::Machine& machine, TickState& state) {
+  state.waitingForInput = true;
+  machine.Idle();
+  state.waitingForInput = false;
 }
 
 }  // namespace vekmon

@@ -18,6 +18,7 @@ struct TickState {
   pc::InterruptHandler previousHandler;
   uint16_t chainCountdown = 0;
   uint8_t chainToggle = 0;
+  bool waitingForInput = false;  // see WaitForInput
 };
 
 constexpr uint16_t kTickDivisor = 11932;  // 1193182 Hz / 100
@@ -27,5 +28,10 @@ void TickHandler(pc::Machine& machine, TickCounters& counters, TickState& state)
 void SetTickTimer(pc::Machine& machine, TickCounters& counters, TickState& state, bool on);
 // Waits (Idle) until WaitTicks has run out.
 void WaitForTicks(pc::Machine& machine, TickCounters& counters, uint16_t ticks);
+// Waits (Idle) for the next key, received byte or other event. The counters go on counting
+// every tick exactly (the ticks that fell due are delivered on waking), but one running out
+// ends nothing this wait is for, so it wakes nobody: a key's gate and its send's time-out
+// cost no wake-ups after the key.
+void WaitForInput(pc::Machine& machine, TickState& state);
 
 }  // namespace vekmon

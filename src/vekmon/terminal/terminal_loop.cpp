@@ -265,7 +265,7 @@ bool RunTerminalPass(Monitor& m, LoopExit& exit) {
     return true;
   });
   if (!received && !hadKey) {
-    m.machine.Idle();  // nothing typed, nothing received: wait for either
+    WaitForInput(m.machine, m.tick);  // nothing typed, nothing received: wait for either
   }
   return true;
 }

@@ -99,5 +99,25 @@ TEST_F(TickTimerTest, AWaitSleepsThroughTheTicksBeforeItsLastOne) {
   SetTickTimer(tm.machine(), counters, state, false);
 }
 
+// After a key the gate and the send's time-out run; the terminal loop's wait for the next key
+// wakes for neither, and finds both counted down when the key comes.
+TEST_F(TickTimerTest, AWaitForInputSleepsThroughTheCountersAndFindsThemExact) {
+  SetTickTimer(tm.machine(), counters, state, true);
+  counters.WaitTicks = 3;
+  counters.SendTimeout = 10;
+  bool key = false;
+  tm->scheduler().Schedule(tm.Now() + 200 * pc::kMillisecond, [&key] { key = true; });
+  const uint64_t before = tm->wakeUps();
+  while (!key)
+    WaitForInput(tm.machine(), state);
+  EXPECT_EQ(tm->wakeUps() - before, 1u) << "one wake-up: the key's";
+  EXPECT_EQ(counters.WaitTicks, 0);
+  EXPECT_EQ(counters.SendTimeout, 0u);
+  counters.WaitTicks = 5;
+  WaitForTicks(tm.machine(), counters, 5);
+  EXPECT_EQ(counters.WaitTicks, 0) << "a wait for ticks still wakes for them";
+  SetTickTimer(tm.machine(), counters, state, false);
+}
+
 }  // namespace
 }  // namespace vekmon
