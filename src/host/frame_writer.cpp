@@ -360,7 +360,9 @@ std::string FrameWriter::Draw(const Frame& frame) {
     valid_ = true;
     deferred_ = {};
     scrolled_ = false;
+    repainting_ = true;
   } else {
+    repainting_ = false;
     const ScrollMove move = FindScroll(frame);
     // Blanks held back on the cursor's row are written before that row moves or the cursor
     // leaves it, so they are written once, where the cursor already is.
@@ -385,7 +387,9 @@ std::string FrameWriter::Draw(const Frame& frame) {
 // in its own colours, and the window's colour would otherwise be written across it before every
 // line's text.
 int FrameWriter::HeldBackFrom(const Frame& frame, int row) const {
-  if (row != frame.cursorRow || frame.cursorCol < 0 || frame.cursorCol >= frame.columns) {
+  // A screen drawn whole (the first frame, a redraw) is a finished screen: nothing held back.
+  if (repainting_ || row != frame.cursorRow || frame.cursorCol < 0 ||
+      frame.cursorCol >= frame.columns) {
     return frame.columns;
   }
   const uint16_t last = frame.At(row, frame.columns - 1);

@@ -139,7 +139,8 @@ class FrameWriter {
   int cursorMode_ = -1;  // 0 hidden, 1 normal, 2 block, -1 not known
   Deferred deferred_;
   Frame staged_;  // a frame's row on its way to another terminal row (only that row is set)
-  bool scrolled_ = false;  // the frame being drawn began with a scroll
+  bool scrolled_ = false;    // the frame being drawn began with a scroll
+  bool repainting_ = false;  // the frame being drawn began with a cleared screen
 };
 
 }  // namespace host

@@ -177,7 +177,8 @@ bool Terminal::Start(std::string& error) {
   // One request at start to grow to the screen's size; the terminal may refuse.
   WriteRaw(GrowRequest(type, LINES, COLS, lastView_.rows, lastView_.columns));
   if (!options_.startNotice.empty()) ShowHint(options_.startNotice);
-  DrawNow();
+  // The first frame is drawn when the program first waits, with what it has drawn by then
+  // (and the notice): no blank screen goes out before the real one.
   return true;
 }
 
@@ -346,7 +347,8 @@ void Terminal::SetNotice(std::string_view text) {
   if (text == notice_) return;
   notice_ = text;
   dirty_ = true;
-  if (open_) pacer_.Changed(machine_.Now());
+  // Before the first frame the notice waits for it: the program's screen comes first.
+  if (open_ && framed_) pacer_.Changed(machine_.Now());
 }
 
 void Terminal::FollowSize() {
@@ -484,6 +486,7 @@ void Terminal::DrawNow() {
   CaptureFrame(lastView_, next_);
   if (!colors_) writer_->SetStyles(NoColorStyles(next_));
   Draw();
+  framed_ = true;
   FollowMouseUse(lastView_.mouseWanted);
   pacer_.Drawn(machine_.Now());
   // Blanks held back on the cursor's row go out with the next frame, if nothing else does.

@@ -123,6 +123,7 @@ class Terminal final : public pc::Screen {
   int hiddenRow_ = -1;       // the row left out, or kNoHiddenRow
   bool cellsValid_ = false;  // the terminal holds the last frame's cells
   bool dirty_ = true;        // something besides the frame changed: size, notice, a child ran
+  bool framed_ = false;      // the first frame has gone out
   std::unique_ptr<FrameWriter> writer_;
   bool mouseReporting_ = false;  // the terminal reports the mouse to us
   pc::VideoView lastView_{};

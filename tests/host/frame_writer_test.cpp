@@ -408,6 +408,18 @@ TEST_P(FrameWriterTest, APromptLeftOnTheCursorRowGetsItsColoursOnTheNextFrame) {
   f.ExpectColoursOfFrame();
 }
 
+// The first frame (a start screen waiting for a key, the cursor after its prompt) is drawn
+// whole at once: no blanks held back for a second frame.
+TEST_P(FrameWriterTest, AScreenDrawnWholeIsFinishedInOneFrame) {
+  WriterFixture f(GetParam());
+  f.Text(12, 4, "Press a key ...");
+  f.frame.cursorRow = 12;
+  f.frame.cursorCol = 19;
+  f.Draw();
+  EXPECT_FALSE(f.writer.HoldsBack());
+  f.ExpectColoursOfFrame();
+}
+
 TEST_P(FrameWriterTest, ChangedCellsOnlyAndTheAttributesKeptAcrossFrames) {
   WriterFixture f(GetParam());
   f.Draw();
