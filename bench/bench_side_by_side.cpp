@@ -1,11 +1,14 @@
 // vekmon beside the general serial terminals picocom and tio, each run the same way: on a
 // pseudo terminal of its own (80x25), its serial line a second pseudo terminal whose far end
-// this bench plays as the board, fed the same bytes. Per program: idle CPU and wake-ups at
-// 4800 baud, terminal bytes per 64-byte board line at 960 and 11520 B/s (as xterm and as tmux)
-// and receive CPU per MiB at 11520 B/s (115200 baud; vekmon, whose setup goes up to 9600,
-// at 9600 on the same pty, fed at the same pace). Prints the figures side by side, vekmon's ratios
-// to the others, and vekmon's figures beside their goals. A peer that is not installed is left out
-// with a line saying so.
+// this bench plays as the board, fed the same bytes. Per program: memory in the terminal loop
+// and after 32 MiB received, start to first screen, idle CPU and wake-ups at 4800 baud, a
+// key's way to the line and its CPU and context switches, terminal bytes per 64-byte board
+// line at 960 and 11520 B/s (as xterm and as tmux) and receive CPU per MiB at 960, 3840 and
+// 11520 B/s (vekmon, whose setup goes up to 9600, at 9600 on the same pty, fed at the same
+// pace). Each of vekmon's figures is judged as a ratio to a peer's figure from this same run,
+// so a busy machine slows all of them alike; only where no peer could be measured does an
+// absolute goal apply, with the host's load printed beside it. A peer that is not installed is
+// left out with a line saying so (`make bench` installs them).
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -33,6 +36,11 @@ namespace {
 using bench::MonotonicSeconds;
 
 constexpr double kIdleSeconds = 10.0;
+constexpr int kStartUpRuns = 5;
+constexpr int kLatencyKeys = 20;
+constexpr int kCpuKeys = 100;
+constexpr double kFloodBytes = 32.0 * 1024 * 1024;
+constexpr double kFloodSeconds = 120.0;
 constexpr int kWarmUpLines = 30;  // fill the screen first, so every counted line scrolls it
 constexpr double kMiB = 1024.0 * 1024.0;
 constexpr double kNotMeasured = NAN;
@@ -90,14 +98,18 @@ class BoardLine {
     if (master_ >= 0) close(master_);
     if (slave_ >= 0) close(slave_);
   }
-  void Answer() {
+  // Answers what has arrived; true when `wanted` was among it.
+  bool Answer(char wanted = 0) {
     char buffer[512];
     ssize_t n;
+    bool seen = false;
     while ((n = read(master_, buffer, sizeof buffer)) > 0) {
+      seen = seen || (wanted != 0 && std::find(buffer, buffer + n, wanted) != buffer + n);
       const long escapes = std::count(buffer, buffer + n, '\x1b');
       const std::string bells(static_cast<size_t>(escapes), '\x07');
-      if (!bells.empty() && write(master_, bells.data(), bells.size()) < 0) return;
+      if (!bells.empty() && write(master_, bells.data(), bells.size()) < 0) return seen;
     }
+    return seen;
   }
   // Returns how many of the bytes the line took (fewer when the program stopped reading).
   size_t Write(const char* bytes, size_t count) {
@@ -123,6 +135,8 @@ struct Program {
                                          const std::string& dir)>
       args;
   bool startScreen = false;
+  // An argument that keeps its banner off the terminal, left out when the start-up is timed.
+  const char* quiet = nullptr;
 };
 
 // The shipped setup with the baud rate set and the CASIN/CASOUT patch off (the bench's board
@@ -180,7 +194,8 @@ std::vector<Program> Programs() {
       {"picocom", FindOnPath("picocom"),
        [](int baud, const std::string& device, const std::string&) {
          return std::vector<std::string>{"-b", std::to_string(baud), "--quiet", device};
-       }},
+       },
+       false, "--quiet"},
       {"tio", FindOnPath("tio"),
        [](int baud, const std::string& device, const std::string&) {
          return std::vector<std::string>{"-b", std::to_string(baud), device};
@@ -215,14 +230,17 @@ std::string BoardLines(int first, int count) {
 // One program started on its terminal and its line, for one baud rate and terminal type.
 class Run {
  public:
-  bool Start(const Program& program, int baud, const char* term) {
+  // `banner`: the program shows what it shows at start, even where the bench keeps it quiet.
+  bool Start(const Program& program, int baud, const char* term, bool banner = false) {
     if (dir_.path().empty() || !line_.Open()) return false;
     bench::ChildLaunch launch;
     launch.argv = program.args(baud, line_.device(), dir_.path());
     if (launch.argv.empty()) return false;
+    if (banner && program.quiet) std::erase(launch.argv, std::string(program.quiet));
     launch.argv.insert(launch.argv.begin(), program.path);
     launch.dir = dir_.path();
     launch.env = {{"TERM", term}, {"HOME", dir_.path()}, {"LC_ALL", "C.UTF-8"}};
+    startedAt_ = MonotonicSeconds();
     return child_.Start(launch);
   }
 
@@ -276,6 +294,8 @@ class Run {
   }
 
   bench::TerminalChild& child() { return child_; }
+  BoardLine& line() { return line_; }
+  double startedAt() const { return startedAt_; }
   // The program still runs and the bench was not interrupted: what it measured counts.
   bool Counts() { return !interrupted && !child_.Ended(); }
 
@@ -283,20 +303,31 @@ class Run {
   TempDir dir_;
   BoardLine line_;  // outlives the program, which holds its slave open
   bench::TerminalChild child_;
+  double startedAt_ = 0;
 };
 
 // The rows of the comparison, each a figure of every program.
 enum Row {
+  kRss,
+  kPss,
+  kStartUp,
   kIdleCpu,
   kWakeUps,
+  kKeyLatency,
+  kKeyCpu,
+  kKeySwitches,
   kBytes960,
   kBytes960Tmux,
   kBytes11520,
   kBytes11520Tmux,
-  kRxCpu,
+  kRxCpu960,
+  kRxCpu3840,
+  kRxCpu11520,
   kRxWakeUps,
+  kRssFlood,
+  kRowCount,
+  kNoRow = kRowCount,
 };
-constexpr int kRowCount = kRxWakeUps + 1;
 using Figures = std::array<double, kRowCount>;
 
 Figures Unmeasured() {
@@ -305,58 +336,147 @@ Figures Unmeasured() {
   return figures;
 }
 
+// The peer a row's ratio is taken to: the best of them, or picocom (the best otherwise).
+enum class Against { kBest, kPicocom };
+
 struct RowInfo {
   const char* what;
   const char* unit;
-  double goal;  // vekmon's; 0: printed only
+  Against against;
+  double ratio;     // vekmon's goal: at most this many times the peer's figure; 0: printed only
+  double floor;     // a peer's figure below this counts as this
+  double fallback;  // the absolute goal where no peer was measured; 0: none
 };
 constexpr RowInfo kRows[kRowCount] = {
-    {"idle CPU at 4800 baud", "% of a core", 0.05},
-    {"idle wake-ups at 4800 baud", "per second", 1.0},
-    {"terminal bytes per 64-byte line, 960 B/s, xterm", "bytes", 96},
-    {"terminal bytes per 64-byte line, 960 B/s, tmux", "bytes", 96},
-    {"terminal bytes per 64-byte line, 11520 B/s, xterm", "bytes", 80},
-    {"terminal bytes per 64-byte line, 11520 B/s, tmux", "bytes", 0},
-    {"receive CPU at 11520 B/s (vekmon set to 9600)", "s per MiB", 3.0},
-    {"receive wake-ups at 11520 B/s", "per second", 0},
+    {"resident memory in the terminal loop (VmRSS)", "MiB", Against::kPicocom, 2.2, 0, 3.5},
+    {"proportional set size in the terminal loop (PSS)", "MiB", Against::kPicocom, 5.5, 0, 1.0},
+    {"start to first screen (median of 5)", "ms", Against::kPicocom, 1.3, 0, 9.0},
+    {"idle CPU at 4800 baud", "% of a core", Against::kBest, 1.0, 0.01, 0.05},
+    {"idle wake-ups at 4800 baud", "per second", Against::kBest, 1.0, 1.0, 1.0},
+    {"key to byte on the line (median)", "ms", Against::kBest, 1.05, 0, 0.6},
+    {"CPU per key typed", "us", Against::kPicocom, 2.0, 0, 100},
+    {"context switches per key typed", "", Against::kPicocom, 1.5, 1.0, 1.5},
+    {"terminal bytes per 64-byte line, 960 B/s, xterm", "bytes", Against::kPicocom, 1.5, 0, 96},
+    {"terminal bytes per 64-byte line, 960 B/s, tmux", "bytes", Against::kPicocom, 1.5, 0, 96},
+    {"terminal bytes per 64-byte line, 11520 B/s, xterm", "bytes", Against::kPicocom, 1.02, 0, 66},
+    {"terminal bytes per 64-byte line, 11520 B/s, tmux", "bytes", Against::kPicocom, 1.15, 0, 74},
+    {"receive CPU at 960 B/s", "s per MiB", Against::kBest, 1.0, 0, 3.0},
+    {"receive CPU at 3840 B/s (vekmon set to 9600)", "s per MiB", Against::kBest, 1.0, 0, 3.0},
+    {"receive CPU at 11520 B/s (vekmon set to 9600)", "s per MiB", Against::kBest, 1.0, 0, 3.0},
+    {"receive wake-ups at 11520 B/s", "per second", Against::kBest, 0, 0, 0},
+    {"resident memory after 32 MiB received", "MiB", Against::kPicocom, 2.2, 0, 3.5},
 };
 
-// Idle at 4800 baud after the start-up has settled: the share of a core and the wake-ups per
-// second over ten seconds.
+double Median(std::vector<double> values) {
+  if (values.empty()) return kNotMeasured;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// The process's resident set and proportional set size in MiB (smaps_rollup).
+void ReadMemory(pid_t pid, double& rss, double& pss) {
+  std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+  for (std::string line; std::getline(rollup, line);) {
+    if (line.starts_with("Rss:")) rss = std::stod(line.substr(4)) / 1024.0;
+    if (line.starts_with("Pss:")) pss = std::stod(line.substr(4)) / 1024.0;
+  }
+}
+
+// From the start to the last byte of the first screen, the terminal then quiet for 0.3 s
+// (vekmon's start screen, the others' banner); the median of five starts.
+void MeasureStartUp(const Program& program, Figures& figures) {
+  std::vector<double> times;
+  for (int i = 0; i < kStartUpRuns && !interrupted; ++i) {
+    Run run;
+    if (!run.Start(program, 4800, "xterm-256color", true)) return;
+    run.Settle(0.3, 5.0);
+    if (run.Counts() && run.child().lastOutput() > 0)
+      times.push_back(1000.0 * (run.child().lastOutput() - run.startedAt()));
+  }
+  if (times.size() == kStartUpRuns) figures[kStartUp] = Median(times);
+}
+
+// Idle at 4800 baud after the start-up has settled: the memory then, and the share of a core
+// and the wake-ups per second over ten seconds.
 void MeasureIdle(const Program& program, Figures& figures) {
   Run run;
   if (!run.Start(program, 4800, "xterm-256color") || !run.Ready(program)) return;
   const pid_t pid = run.child().pid();
+  ReadMemory(pid, figures[kRss], figures[kPss]);
   const bench::ProcessCounters before = bench::ReadProcessCounters(pid);
   const double start = MonotonicSeconds();
   run.WaitUntil(start + kIdleSeconds);
   const bench::ProcessCounters after = bench::ReadProcessCounters(pid);
   const double wall = MonotonicSeconds() - start;
-  if (!run.Counts()) return;
+  if (!run.Counts()) {
+    figures[kRss] = figures[kPss] = kNotMeasured;
+    return;
+  }
   figures[kIdleCpu] = 100.0 * (after.cpuSeconds - before.cpuSeconds) / wall;
   figures[kWakeUps] = (after.contextSwitches - before.contextSwitches) / wall;
 }
 
-// A stream of board lines at the line rate of `baud`, on a terminal of type `term`; a case of
+// Keys typed into the program's terminal at 9600 baud: the time from a key's byte reaching
+// the terminal to its reaching the line (the median of twenty, a tenth of a second apart),
+// then the CPU and the context switches per key over a hundred keys 20 ms apart.
+void MeasureKeys(const Program& program, Figures& figures) {
+  Run run;
+  if (!run.Start(program, 9600, "xterm-256color") || !run.Ready(program)) return;
+  std::vector<double> latencies;
+  for (int i = 0; i < kLatencyKeys && run.Counts(); ++i) {
+    run.line().Answer();
+    const double start = MonotonicSeconds();
+    run.child().Type("x");
+    bool arrived = false;
+    while (!arrived && !interrupted && MonotonicSeconds() - start < 1.0) {
+      pollfd ready{run.line().fd(), POLLIN, 0};
+      if (poll(&ready, 1, 100) > 0) arrived = run.line().Answer('x');
+    }
+    if (arrived) latencies.push_back(1000.0 * (MonotonicSeconds() - start));
+    run.WaitUntil(MonotonicSeconds() + 0.1);
+  }
+  const pid_t pid = run.child().pid();
+  const bench::ProcessCounters before = bench::ReadProcessCounters(pid);
+  for (int i = 0; i < kCpuKeys && run.Counts(); ++i) {
+    run.child().Type("x");
+    run.WaitUntil(MonotonicSeconds() + 0.02);
+  }
+  run.WaitUntil(MonotonicSeconds() + 0.2);
+  const bench::ProcessCounters after = bench::ReadProcessCounters(pid);
+  if (!run.Counts()) return;
+  if (latencies.size() < kLatencyKeys)
+    std::printf("  (%s: %zu of %d keys reached the line)\n", program.name, latencies.size(),
+                kLatencyKeys);
+  if (latencies.size() >= kLatencyKeys * 3 / 4) figures[kKeyLatency] = Median(latencies);
+  figures[kKeyCpu] = 1e6 * (after.cpuSeconds - before.cpuSeconds) / kCpuKeys;
+  figures[kKeySwitches] = (after.contextSwitches - before.contextSwitches) / kCpuKeys;
+}
+
+// A stream of board lines at the line rate of `baud`, on a terminal of type `term`: the
+// terminal bytes per line and, where the case has the row, the receive CPU per MiB. A case of
 // several rounds keeps each program's round of least receive CPU, the one least disturbed by
 // whatever else the machine does.
 struct LineCase {
-  Row row;
+  Row bytesRow;  // or kNoRow
+  Row rxRow;     // or kNoRow
   const char* term;
   int baud;
   int lines;
   int rounds;
-  bool rx;  // the receive CPU and wake-ups are measured on this case too
 };
 constexpr LineCase kLineCases[] = {
-    {kBytes960, "xterm-256color", 9600, 40, 1, false},
-    {kBytes960Tmux, "tmux-256color", 9600, 40, 1, false},
-    {kBytes11520, "xterm-256color", 115200, 1024, 3, true},  // 64 KiB, 5.7 s a round
-    {kBytes11520Tmux, "tmux-256color", 115200, 512, 1, false},
+    {kBytes960, kRxCpu960, "xterm-256color", 9600, 64, 1},  // 4 KiB, 4.3 s
+    {kBytes960Tmux, kNoRow, "tmux-256color", 9600, 40, 1},
+    {kNoRow, kRxCpu3840, "xterm-256color", 38400, 256, 1},          // 16 KiB, 4.3 s
+    {kBytes11520, kRxCpu11520, "xterm-256color", 115200, 1024, 3},  // 64 KiB, 5.7 s a round
+    {kBytes11520Tmux, kNoRow, "tmux-256color", 115200, 512, 1},
 };
 
-// The screen filled first and settled; then the counted lines, until the terminal is quiet:
-// the terminal bytes per line, and the CPU per MiB received and the wake-ups per second.
+const char* CaseName(const LineCase& c) {
+  return kRows[c.bytesRow != kNoRow ? c.bytesRow : c.rxRow].what;
+}
+
+// The screen filled first and settled; then the counted lines, until the terminal is quiet.
 void MeasureLines(const Program& program, const LineCase& c, Figures& figures) {
   Run run;
   if (!run.Start(program, c.baud, c.term) || !run.Ready(program)) return;
@@ -375,20 +495,49 @@ void MeasureLines(const Program& program, const LineCase& c, Figures& figures) {
   if (seconds > 1.1 * static_cast<double>(lines.size()) / rate)
     std::printf("  (%s took %.1f s for %.1f s of line)\n", program.name, seconds,
                 static_cast<double>(lines.size()) / rate);
-  figures[c.row] = static_cast<double>(run.child().terminalBytes() - bytesBefore) / c.lines;
-  if (!c.rx) return;
-  figures[kRxCpu] = (after.cpuSeconds - before.cpuSeconds) / (lines.size() / kMiB);
-  figures[kRxWakeUps] = (after.contextSwitches - before.contextSwitches) / wall;
+  if (c.bytesRow != kNoRow)
+    figures[c.bytesRow] = static_cast<double>(run.child().terminalBytes() - bytesBefore) / c.lines;
+  if (c.rxRow == kNoRow) return;
+  figures[c.rxRow] = (after.cpuSeconds - before.cpuSeconds) / (lines.size() / kMiB);
+  if (c.rxRow == kRxCpu11520)
+    figures[kRxWakeUps] = (after.contextSwitches - before.contextSwitches) / wall;
 }
 
 // A round's figures of the case's rows, where they are the first or of less receive CPU.
 void Keep(const LineCase& c, const Figures& round, Figures& kept) {
-  const bool better = !c.rx || std::isnan(kept[kRxCpu]) || round[kRxCpu] < kept[kRxCpu];
-  if (!better || std::isnan(round[c.row])) return;
-  kept[c.row] = round[c.row];
-  if (!c.rx) return;
-  kept[kRxCpu] = round[kRxCpu];
-  kept[kRxWakeUps] = round[kRxWakeUps];
+  const bool better =
+      c.rxRow == kNoRow || std::isnan(kept[c.rxRow]) || round[c.rxRow] < kept[c.rxRow];
+  if (!better) return;
+  for (const Row row : {c.bytesRow, c.rxRow}) {
+    if (row != kNoRow && !std::isnan(round[row])) kept[row] = round[row];
+  }
+  if (c.rxRow == kRxCpu11520 && !std::isnan(round[kRxWakeUps]))
+    kept[kRxWakeUps] = round[kRxWakeUps];
+}
+
+// 32 MiB of board lines as fast as the program takes them (two minutes at most), then its
+// resident memory: what a long session leaves behind.
+void MeasureFlood(const Program& program, Figures& figures) {
+  Run run;
+  if (!run.Start(program, 115200, "xterm-256color") || !run.Ready(program)) return;
+  const std::string block = BoardLines(0, 1024);
+  const double start = MonotonicSeconds();
+  double sent = 0;
+  size_t at = 0;
+  while (sent < kFloodBytes && run.Counts() && MonotonicSeconds() - start < kFloodSeconds) {
+    const size_t n = run.line().Write(block.data() + at, block.size() - at);
+    sent += static_cast<double>(n);
+    at = (at + n) % block.size();
+    pollfd fds[2] = {{run.child().terminalFd(), POLLIN, 0}, {run.line().fd(), POLLOUT, 0}};
+    if (poll(fds, 2, 100) > 0 && (fds[0].revents & POLLIN)) run.child().ReadTerminal();
+    run.line().Answer();
+  }
+  run.Settle(0.3, 10.0);
+  if (!run.Counts()) return;
+  if (sent < kFloodBytes)
+    std::printf("  (%s took %.1f MiB in %.0f s)\n", program.name, sent / kMiB, kFloodSeconds);
+  double pss = 0;
+  ReadMemory(run.child().pid(), figures[kRssFlood], pss);
 }
 
 struct Measured {
@@ -396,15 +545,23 @@ struct Measured {
   Figures figures;
 };
 
-// Every program through one case before the next, so a change in the machine's load falls on
-// all of them alike.
-void MeasureAll(std::vector<Measured>& all) {
-  std::printf("  idle for %.0f s each\n", kIdleSeconds);
-  std::fflush(stdout);
-  for (Measured& m : all)
-    MeasureIdle(*m.program, m.figures);
+// Every program through one measurement before the next, so a change in the machine's load
+// falls on all of them alike.
+void MeasureAll(std::vector<Measured>& all, const std::string& only) {
+  auto each = [&all, &only](const char* what, auto measure) {
+    if (!only.empty() && std::string(what).find(only) == std::string::npos) return;
+    std::printf("  %s\n", what);
+    std::fflush(stdout);
+    for (Measured& m : all) {
+      if (!interrupted) measure(*m.program, m.figures);
+    }
+  };
+  each("start-up", MeasureStartUp);
+  each("memory, then idle for 10 s", MeasureIdle);
+  each("keys", MeasureKeys);
   for (const LineCase& c : kLineCases) {
-    std::printf("  %s%s\n", kRows[c.row].what, c.rx ? ", and receive CPU" : "");
+    if (!only.empty() && std::string(CaseName(c)).find(only) == std::string::npos) continue;
+    std::printf("  %s\n", CaseName(c));
     std::fflush(stdout);
     for (int round = 0; round < c.rounds; ++round) {
       for (Measured& m : all) {
@@ -415,6 +572,7 @@ void MeasureAll(std::vector<Measured>& all) {
       }
     }
   }
+  each("32 MiB received", MeasureFlood);
 }
 
 // The programs that are there, vekmon first; a line for each one that is not.
@@ -433,48 +591,47 @@ std::vector<Measured> Installed(const std::vector<Program>& programs) {
 }
 
 void PrintSideBySide(const std::vector<Measured>& all) {
-  std::printf("\n  %-50s", "side by side");
+  std::printf("\n  %-52s", "side by side");
   for (const Measured& m : all)
     std::printf(" %10s", m.program->name);
   std::printf("\n");
   for (int row = 0; row < kRowCount; ++row) {
-    std::printf("  %-50s", kRows[row].what);
+    std::printf("  %-52s", kRows[row].what);
     for (const Measured& m : all)
       std::printf(" %10.4g", m.figures[row]);
     std::printf("  %s\n", kRows[row].unit);
   }
 }
 
-void PrintRatios(const std::vector<Measured>& all) {
-  if (all.size() < 2) return;
-  std::printf("\n  %-50s", "vekmon's figure over the other's");
-  for (size_t i = 1; i < all.size(); ++i)
-    std::printf(" %10s", all[i].program->name);
-  std::printf("\n");
-  for (int row = 0; row < kRowCount; ++row) {
-    std::printf("  %-50s", kRows[row].what);
-    for (size_t i = 1; i < all.size(); ++i) {
-      const double theirs = all[i].figures[row];
-      if (theirs > 0) {
-        std::printf(" %9.3gx", all[0].figures[row] / theirs);
-      } else {
-        std::printf(" %10s", theirs == 0 ? "(theirs 0)" : "-");
-      }
-    }
-    std::printf("\n");
+// The peer figure a row of vekmon's is set against, or nullptr where none was measured.
+const Measured* PeerFor(const std::vector<Measured>& all, int row) {
+  const Measured* best = nullptr;
+  for (size_t i = 1; i < all.size(); ++i) {
+    const double theirs = all[i].figures[row];
+    if (std::isnan(theirs)) continue;
+    if (kRows[row].against == Against::kPicocom && std::string(all[i].program->name) == "picocom")
+      return &all[i];
+    if (!best || theirs < best->figures[row]) best = &all[i];
   }
+  return best;
 }
 
-int ReportGoals(const Figures& vekmon) {
-  std::printf("\n  vekmon beside its goals\n");
+int ReportGoals(const std::vector<Measured>& all) {
+  std::printf("\n  vekmon beside its goals, as ratios to the peers measured above\n");
   bench::Goals goals;
+  const Figures& vekmon = all.front().figures;
   for (int row = 0; row < kRowCount; ++row) {
+    const RowInfo& info = kRows[row];
+    const Measured* peer = PeerFor(all, row);
     if (std::isnan(vekmon[row])) {
-      goals.Failed(kRows[row].what);
-    } else if (kRows[row].goal > 0) {
-      goals.AtMost(kRows[row].what, vekmon[row], kRows[row].goal, kRows[row].unit);
+      goals.Failed(info.what);
+    } else if (info.ratio > 0 && peer) {
+      goals.AtMostTimes(info.what, vekmon[row], info.unit, peer->program->name, peer->figures[row],
+                        info.ratio, info.floor);
+    } else if (info.fallback > 0) {
+      goals.AtMostUnderLoad(info.what, vekmon[row], info.fallback, info.unit);
     } else {
-      goals.Info(kRows[row].what, vekmon[row], kRows[row].unit);
+      goals.Info(info.what, vekmon[row], info.unit);
     }
   }
   return goals.Status();
@@ -482,7 +639,9 @@ int ReportGoals(const Figures& vekmon) {
 
 }  // namespace
 
-int main() {
+// An argument measures only the rows whose measurement names contain it ("keys", "start-up",
+// "11520"), for a quick look; the rest are then not measured and count as missed.
+int main(int argc, char** argv) {
   const std::vector<Program> programs = Programs();
   if (programs.front().path.empty()) {
     std::printf("vekmon is not built (looked in %s): nothing to measure\n",
@@ -491,12 +650,11 @@ int main() {
   }
   EndOnInterrupt();
   std::vector<Measured> all = Installed(programs);
-  MeasureAll(all);
+  MeasureAll(all, argc > 1 ? argv[1] : "");
   if (interrupted) {
     std::printf("interrupted: the programs are ended and their lines closed\n");
     return 1;
   }
   PrintSideBySide(all);
-  PrintRatios(all);
-  return ReportGoals(all.front().figures);
+  return ReportGoals(all);
 }
