@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "pc/machine.h"
+#include "vekmon/core/message_lines.h"
 #include "vekmon/core/settings_state.h"
 #include "vekmon/core/setup_record.h"
 #include "vekmon/core/terminal_state.h"
@@ -49,6 +50,7 @@ struct Monitor {
   TickCounters ticks;
   TickState tick;
   char MessageText[kMessageTextSize] = "";
+  MessageLines messageLines;
   int16_t PrinterEcho = 0;
   char TransferFileName[kPathSize] = "";
   uint8_t FullScreenSave[kFullScreenSaveSize] = {};

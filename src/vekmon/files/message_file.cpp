@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <span>
+#include <string>
 
 #include "dosrt/stream.h"
 #include "vekmon/core/format_output.h"
@@ -37,14 +38,28 @@ int16_t NumberOf(const char* line, const char** text) {
   return static_cast<int16_t>(std::atoi(field));
 }
 
+// The file's lines, read on the first lookup of a start; false when it cannot be opened.
+bool LoadMessages(Monitor& m, const char* path) {
+  MessageLines& messages = m.messageLines;
+  if (!messages.path.empty() && messages.path == path) return true;
+  auto file = dosrt::Stream::Open(m.machine, path, "r");
+  if (!file) return false;
+  messages.lines.clear();
+  char line[kLineSize];
+  while (file->Gets(line, kLineSize))
+    messages.lines.emplace_back(line);
+  file->Close();
+  messages.path = path;
+  return true;
+}
+
 }  // namespace
 
 int16_t FindMessage(Monitor& m, int16_t number, const char* path) {
-  auto file = dosrt::Stream::Open(m.machine, path, "r");
-  if (!file) return 0;
-  char line[kLineSize];
+  if (!LoadMessages(m, path)) return 0;
   int16_t found = 0;
-  while (file->Gets(line, kLineSize)) {
+  for (const std::string& stored : m.messageLines.lines) {
+    const char* line = stored.c_str();
     if (line[0] == '#' || line[0] == '\n') continue;
     const char* text;
     const int16_t lineNumber = NumberOf(line, &text);
@@ -56,7 +71,6 @@ int16_t FindMessage(Monitor& m, int16_t number, const char* path) {
       break;
     }
   }
-  file->Close();
   return found;
 }
 

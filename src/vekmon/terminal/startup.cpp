@@ -164,6 +164,7 @@ int ReadCommandLine(Monitor& m, int argc, const char* const* argv) {
 }
 
 StartResult StartMonitor(Monitor& m) {
+  m.messageLines = {};  // each start reads the message file afresh, once
   CurrentDirectory(m, m.start.StartDirectory, kPathSize);
   AnchorInstalledData(m);
   m.console.SetWindow(1, 1, 80, 25);
