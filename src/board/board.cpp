@@ -37,12 +37,12 @@ Board::Board(pc::Clock& clock, pc::Scheduler& scheduler, BoardLine& line, BoardO
       log_(std::move(log)),
       transmitter_(clock, scheduler, line, log_),
       program_(
-          {clock, scheduler, transmitter_, memory_, log_, options_.fast && !clock.IsVirtual()}),
-      monitor_({clock, scheduler, transmitter_, memory_, options_, log_, program_}),
-      receiver_(clock, scheduler, memory_, options_, log_, [this] { UpdateOutputs(); }) {
-  PowerUpMemory(memory_);
+          {clock, scheduler, transmitter_, *memory_, log_, options_.fast && !clock.IsVirtual()}),
+      monitor_({clock, scheduler, transmitter_, *memory_, options_, log_, program_}),
+      receiver_(clock, scheduler, *memory_, options_, log_, [this] { UpdateOutputs(); }) {
+  PowerUpMemory(*memory_);
   if (!options_.memoryFile.empty()) {
-    startError_ = LoadMemoryFile(options_.memoryFile, memory_, kDefaultLoadAddress);
+    startError_ = LoadMemoryFile(options_.memoryFile, *memory_, kDefaultLoadAddress);
     Log(startError_.empty() ? "memory loaded from " + options_.memoryFile : startError_);
   }
   transmitter_.SetMuted(options_.silent);

@@ -51,8 +51,8 @@ class Board {
   // doing: a long burst that tries the PC's flow control. The lines hold nothing the PC reacts
   // to (no colon, BEL, prompt or "RESET").
   void SendBurst();
-  BoardMemory& memory() { return memory_; }
-  const BoardMemory& memory() const { return memory_; }
+  BoardMemory& memory() { return *memory_; }
+  const BoardMemory& memory() const { return *memory_; }
   BoardOutputs outputs() const { return outputs_; }
   bool patched() const { return monitor_.patched(); }
   int baud() const;
@@ -71,7 +71,7 @@ class Board {
   BoardLine& line_;
   BoardOptions options_;
   EventLog log_;
-  BoardMemory memory_{};
+  BoardRam memory_;
   Transmitter transmitter_;
   ProgramRunner program_;
   Monitor monitor_;

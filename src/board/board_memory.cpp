@@ -1,6 +1,9 @@
 #include "board/board_memory.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <new>
 #include <string_view>
 
 namespace board {
@@ -24,8 +27,21 @@ constexpr std::string_view kDemoMessage = "VEK-CPU 8088 DEMO\r\nHALLO!\r\n";
 
 }  // namespace
 
+BoardRam::BoardRam() {
+  void* pages = mmap(nullptr, sizeof(BoardMemory), PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (pages == MAP_FAILED) throw std::bad_alloc();
+  memory_ = static_cast<BoardMemory*>(pages);
+}
+
+BoardRam::~BoardRam() {
+  munmap(memory_, sizeof(BoardMemory));
+}
+
 void PowerUpMemory(BoardMemory& memory) {
-  memory.fill(0);
+  for (uint8_t& byte : memory) {
+    if (byte != 0) byte = 0;  // a page never written stays the kernel's zero page
+  }
   std::copy(std::begin(kDemoProgram), std::end(kDemoProgram), memory.begin() + kDemoStart);
   std::copy(kDemoMessage.begin(), kDemoMessage.end(), memory.begin() + kDemoText);
 }

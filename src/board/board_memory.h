@@ -9,10 +9,26 @@ namespace board {
 
 using BoardMemory = std::array<uint8_t, 0x10000>;
 
+// The memory in pages of its own from the kernel, zero until written: a board whose programs
+// use little of it keeps little of it resident.
+class BoardRam {
+ public:
+  BoardRam();
+  ~BoardRam();
+  BoardRam(const BoardRam&) = delete;
+  BoardRam& operator=(const BoardRam&) = delete;
+  BoardMemory& operator*() { return *memory_; }
+  const BoardMemory& operator*() const { return *memory_; }
+
+ private:
+  BoardMemory* memory_;
+};
+
 constexpr uint16_t kDemoStart = 0x0100;
 constexpr uint16_t kDemoEnd = 0x013F;
 
-// Zeroes the memory and puts the demo bytes at 0100-013F.
+// Zeroes the memory (writing only where it is not zero already) and puts the demo bytes at
+// 0100-013F.
 void PowerUpMemory(BoardMemory& memory);
 
 }  // namespace board
