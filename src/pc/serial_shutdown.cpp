@@ -20,6 +20,8 @@ void FinishSerialOutput(Machine& machine, std::span<Uart16550* const> uarts, Nan
   const Nanos deadline = machine.Now() + limit;
   // The wake-up keeps a virtual clock from stopping short of the deadline.
   const EventId wake = machine.scheduler().Schedule(deadline, [] {});
+  for (Uart16550* uart : uarts)
+    uart->WatchTransmitter();
   while (AnyTransmitting(uarts) && machine.Now() < deadline)
     machine.Idle();
   machine.scheduler().Cancel(wake);

@@ -176,6 +176,7 @@ uint8_t Uart16550::ReadIir() {
 }
 
 uint8_t Uart16550::ReadLsr() {
+  WatchTransmitter();
   const uint8_t value = LineStatus();
   lsrErrors_ = 0;
   return value;
@@ -199,6 +200,7 @@ void Uart16550::WriteThr(uint8_t value) {
     tx_.back() = value;  // a THR written before it emptied loses its byte
   }
   threPending_ = false;
+  WatchTransmitter();  // the byte follows the shifting one at its end
   StartTransmitter();
 }
 
@@ -279,8 +281,24 @@ void Uart16550::StartTransmitter() {
   // THRE and TEMT keep their times; only the hand-over to a real line comes forward.
   handedOver_ = !Loopback() && link_ && link_->TimesItsOwnCharacters();
   if (handedOver_) link_->Transmit(shiftByte_);
-  shiftEvent_ = scheduler_.Schedule(clock_.Now() + CharacterTime(), [this] { EndOfCharacter(); });
+  shiftEnd_ = clock_.Now() + CharacterTime();
   if (tx_.empty()) threPending_ = true;
+  ScheduleShiftEnd(!(handedOver_ && tx_.empty()));
+}
+
+// The end of the last character, where the line already has the byte, only sets TEMT: it runs
+// in its place but wakes the machine only once someone watches the transmitter (a read of
+// LSR, another byte written, the drain at the end), so a key sent while the program waits for
+// input costs no wake-up of its own.
+void Uart16550::ScheduleShiftEnd(bool wakes) {
+  scheduler_.Cancel(shiftEvent_);
+  shiftEvent_ = wakes ? scheduler_.Schedule(shiftEnd_, [this] { EndOfCharacter(); })
+                      : scheduler_.ScheduleLazy(shiftEnd_, [this] { EndOfCharacter(); });
+  shiftWakes_ = wakes;
+}
+
+void Uart16550::WatchTransmitter() {
+  if (shifting_ && !shiftWakes_) ScheduleShiftEnd(true);
 }
 
 // The last stop bit has left: the byte belongs to the far end (or, in loopback, to our own

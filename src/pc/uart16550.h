@@ -69,6 +69,8 @@ class Uart16550 final : public IoDevice, public SerialPort {
   Nanos CharacterTime() const { return pc::CharacterTime(divisor_, lcr_); }
   // TEMT: nothing waits in THR or the FIFO and the shift register is idle.
   bool TransmitterEmpty() const { return tx_.empty() && !shifting_; }
+  // The end of the shifting character wakes a waiting machine (see ScheduleShiftEnd).
+  void WatchTransmitter();
 
   // IoDevice
   uint8_t PortRead(uint16_t port) override;
@@ -99,6 +101,7 @@ class Uart16550 final : public IoDevice, public SerialPort {
   uint8_t InterruptSource() const;
 
   void StartTransmitter();
+  void ScheduleShiftEnd(bool wakes);
   void EndOfCharacter();
   // A byte whose stop bit arrived; false when it found no room.
   bool AcceptByte(uint8_t byte);
@@ -144,6 +147,8 @@ class Uart16550 final : public IoDevice, public SerialPort {
   bool handedOver_ = false;  // the shifting byte went to the link as it started
   uint8_t shiftByte_ = 0;
   EventId shiftEvent_ = kNoEvent;
+  Nanos shiftEnd_ = 0;       // when the shifting character's last stop bit has left
+  bool shiftWakes_ = false;  // its end wakes a waiting machine
   bool threPending_ = false;
 
   bool lineHigh_ = false;

@@ -73,5 +73,30 @@ TEST(Scheduler, SlackMovesOnlyTheLatestWakeAndCancellingForgetsIt) {
   EXPECT_EQ(s.NextDeadlineWithSlack(), std::nullopt);
 }
 
+// An event that ran or was cancelled gives its place to the next one: its id must name that
+// one neither for IsPending nor for Cancel, and an event moved again and again (a time-out
+// pushed back by every byte) must leave the others in their order.
+TEST(Scheduler, AnOldIdNamesNoNewEventAndMovedEventsKeepTheOrder) {
+  Scheduler s;
+  std::vector<int> order;
+  const EventId first = s.Schedule(10, [&] { order.push_back(1); });
+  s.Cancel(first);
+  const EventId second = s.Schedule(10, [&] { order.push_back(2); });
+  EXPECT_FALSE(s.IsPending(first));
+  s.Cancel(first);
+  EXPECT_TRUE(s.IsPending(second));
+  s.Schedule(30, [&] { order.push_back(4); });
+  EventId moved = s.Schedule(20, [&] { order.push_back(3); });
+  for (int i = 0; i < 1000; ++i) {
+    s.Cancel(moved);
+    moved = s.Schedule(20 + i % 5, [&] { order.push_back(3); });
+  }
+  EXPECT_EQ(s.NextDeadline(), 10);
+  EXPECT_EQ(s.RunDue(100), 3);
+  EXPECT_EQ(order, (std::vector<int>{2, 3, 4}));
+  EXPECT_FALSE(s.IsPending(second));
+  EXPECT_TRUE(s.Empty());
+}
+
 }  // namespace
 }  // namespace pc
