@@ -424,5 +424,36 @@ TEST_F(Uart16550Test, ARealLineGetsEachByteAsItStartsToShift) {
   uart.AttachLink(&link);
 }
 
+// On such a line the last character's end only sets TEMT: a program that waits for something
+// else sleeps through it and finds TEMT set, while one that watches the transmitter (LSR, a
+// next byte) wakes at the end of each character as before.
+TEST_F(Uart16550Test, TheLastCharacterOnARealLineWakesOnlyAWatcher) {
+  struct RealLine final : SerialLink {
+    void Connect(SerialPort*) override {}
+    void SetLineFormat(const LineFormat&) override {}
+    void SetModemOutputs(const ModemOutputs&) override {}
+    void Transmit(uint8_t) override {}
+    bool TimesItsOwnCharacters() const override { return true; }
+  };
+  RealLine line;
+  uart.AttachLink(&line);
+  SetLine(12, 0x03);
+  bool key = false;
+  tm->scheduler().Schedule(tm.Now() + 50 * kMillisecond, [&key] { key = true; });
+  Out(kUartData, 'a');
+  const uint64_t before = tm->wakeUps();
+  while (!key)
+    tm->Idle();
+  EXPECT_EQ(tm->wakeUps() - before, 1u) << "only the key wakes the machine";
+  EXPECT_TRUE(uart.TransmitterEmpty());
+
+  Out(kUartData, 'b');
+  const Nanos start = tm.Now();
+  while ((In(kUartLsr) & 0x40) == 0)
+    tm->Idle();
+  EXPECT_EQ(tm.Now() - start, Ct()) << "a program polling TEMT wakes at the character's end";
+  uart.AttachLink(&link);
+}
+
 }  // namespace
 }  // namespace pc
