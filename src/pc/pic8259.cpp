@@ -1,13 +1,12 @@
 #include "pc/pic8259.h"
 
+#include <bit>
+
 namespace pc {
 
 namespace {
 int LowestBit(uint8_t bits) {
-  for (int i = 0; i < 8; ++i) {
-    if (bits & (1u << i)) return i;
-  }
-  return -1;
+  return bits == 0 ? -1 : std::countr_zero(bits);
 }
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "pc/video.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "pc/bios_data_area.h"
 #include "pc/machine.h"
@@ -93,13 +94,19 @@ void VideoAdapter::Scroll(int top, int left, int bottom, int right, int lines, u
   if (top > bottom || left > right) return;
   const int height = bottom - top + 1;
   if (lines == 0 || lines >= height || -lines >= height) lines = 0;
+  // A row's cells from `left` to `right` lie side by side in video memory: each row moves,
+  // or is cleared, as one block.
+  const uint8_t page = activePage();
+  const size_t bytes = 2 * static_cast<size_t>(right - left + 1);
   auto copyRow = [&](int to, int from) {
-    for (int c = left; c <= right; ++c)
-      PutCell(to, c, CharAt(from, c), AttrAt(from, c));
+    std::memmove(Cell(page, to, left), Cell(page, from, left), bytes);
   };
   auto clearRow = [&](int row) {
-    for (int c = left; c <= right; ++c)
-      PutCell(row, c, ' ', attr);
+    uint8_t* cell = Cell(page, row, left);
+    for (int c = left; c <= right; ++c, cell += 2) {
+      cell[0] = ' ';
+      cell[1] = attr;
+    }
   };
   if (lines == 0) {
     for (int r = top; r <= bottom; ++r)
