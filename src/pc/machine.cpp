@@ -273,25 +273,45 @@ void Machine::IdleVirtual(const Where& where) {
 
 // A wait that its deadline ended, woken a little late as the host always wakes, ends at the
 // deadline: what the program does next (the next character it sends once the transmitter is
-// empty) follows on the line's timeline instead of starting a wake-up late each time. A wake
-// much later than that (a stopped or overloaded host) takes the host's time, so the clock
-// never lags far behind it.
-Nanos Machine::WokenAt(Nanos host, std::optional<Nanos> deadline, bool onDeadline) const {
+// empty) follows on the line's timeline instead of starting a wake-up late each time. The
+// deadline is that of the first event due, though the wait may have lasted to the end of its
+// slack: the events after it are caught up on by the next waits. A wake much later than
+// that (a stopped or overloaded host) takes the host's time, so the clock never lags far
+// behind it.
+Nanos Machine::WokenAt(Nanos host, std::optional<Nanos> first, std::optional<Nanos> latest,
+                       bool onDeadline) const {
   constexpr Nanos kLateWakeLimit = 10 * kMillisecond;
-  if (!onDeadline || !deadline || host < *deadline || host - *deadline > kLateWakeLimit)
-    return host;
-  return std::max(*deadline, clock_->Now());
+  if (!onDeadline || !first || host < *first) return host;
+  if (host - std::max(*first, latest.value_or(*first)) > kLateWakeLimit) return host;
+  return std::max(*first, clock_->Now());
+}
+
+// Events that fell due by the host's time at the last wake-up run without another wait, one of
+// the program's waits at a time: a wake-up that an event's slack let come late catches up on
+// the line's timeline (a transfer sends a character each time), and the host sleeps once for
+// all of them. Each such wait moves the clock on, up to the host's time, so it ends.
+bool Machine::CatchUp() {
+  const std::optional<Nanos> due = WakeTime(false);
+  if (!due || *due > caughtUpTo_ || *due <= clock_->Now()) return false;
+  RunEventsUntil(*due);
+  clock_->AdvanceTo(*due);
+  Deliver();
+  return true;
 }
 
 void Machine::IdleReal() {
+  if (CatchUp()) return;
   pollLoop_.BeforeWait();
   if (screen_) screen_->Show(View());
-  const std::optional<Nanos> deadline = WakeTime(true);
-  const std::vector<PollLoop::Ready> ready = pollLoop_.Poll(deadline);
+  const std::optional<Nanos> first = WakeTime(false);
+  const std::optional<Nanos> latest = WakeTime(true);
+  const std::vector<PollLoop::Ready> ready = pollLoop_.Poll(latest);
   ++wakeUps_;
   // One clock read a wake-up: the events that fell due run first, each at its own time, then
   // what the descriptors brought arrives at the time of the wake-up.
-  const Nanos now = WokenAt(clock_->HostNow(), deadline, ready.empty());
+  const Nanos host = clock_->HostNow();
+  const Nanos now = WokenAt(host, first, latest, ready.empty());
+  caughtUpTo_ = host;
   RunEventsUntil(now);
   clock_->AdvanceTo(now);
   pollLoop_.Dispatch(ready);

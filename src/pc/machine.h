@@ -158,8 +158,11 @@ class Machine {
   // late but at its own time, with whatever woke the machine first.
   std::optional<Nanos> WakeTime(bool withSlack) const;
   std::optional<Nanos> TickWakeTime() const;
-  // The machine's time after a real-clock wait: `host`, or the deadline the wait was for.
-  Nanos WokenAt(Nanos host, std::optional<Nanos> deadline, bool onDeadline) const;
+  // The machine's time after a real-clock wait: `host`, or the first deadline the wait was
+  // for (`latest`: the end of its slack).
+  Nanos WokenAt(Nanos host, std::optional<Nanos> first, std::optional<Nanos> latest,
+                bool onDeadline) const;
+  bool CatchUp();
   // Runs the events due by `until` one instant at a time, delivering the interrupts each
   // raised before the next, so ticks that fell due while asleep all reach their handler.
   void RunEventsUntil(Nanos until);
@@ -189,6 +192,7 @@ class Machine {
   uint64_t inputCount_ = 0;
   TickNeed tickNeed_;
   uint64_t wakeUps_ = 0;
+  Nanos caughtUpTo_ = 0;  // the host's time at the last wake-up
   bool runningEvents_ = false;
 
   std::function<void(const std::string&)> stallHandler_;

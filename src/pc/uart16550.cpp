@@ -23,6 +23,11 @@ constexpr uint8_t kIirLine = 0x06;
 constexpr uint8_t kIirTimeout = 0x0C;
 constexpr uint8_t kIirFifoBits = 0xC0;
 constexpr Nanos kTimeoutSlack = kMillisecond;
+// A line that times its own characters (a serial device's kernel buffer, an RFC 2217 server)
+// has each byte as it starts: the end of a character may wake the machine this much late,
+// which then catches up character by character on the line's timeline and hands the link
+// what fell due in one go, instead of waking for every character.
+constexpr Nanos kSelfTimedSlack = 4 * kMillisecond;
 
 // The frame the line control register sets; the parity's kind does not change its length.
 LineFormat FrameOf(uint8_t lcr) {
@@ -292,7 +297,9 @@ void Uart16550::StartTransmitter() {
 // input costs no wake-up of its own.
 void Uart16550::ScheduleShiftEnd(bool wakes) {
   scheduler_.Cancel(shiftEvent_);
-  shiftEvent_ = wakes ? scheduler_.Schedule(shiftEnd_, [this] { EndOfCharacter(); })
+  const Nanos slack = handedOver_ ? kSelfTimedSlack : 0;
+  shiftEvent_ = wakes ? scheduler_.Schedule(
+                            shiftEnd_, [this] { EndOfCharacter(); }, slack)
                       : scheduler_.ScheduleLazy(shiftEnd_, [this] { EndOfCharacter(); });
   shiftWakes_ = wakes;
 }

@@ -123,6 +123,44 @@ TEST(Machine, ARealClockWaitWokenLateEndsAtItsDeadlineUnlessFarTooLate) {
   EXPECT_EQ(machine.Now(), 30 * kMillisecond);
 }
 
+// A wait woken at the end of its event's slack goes on at the event's time, and what fell due
+// meanwhile comes one wait at a time without waking the host again: a program that sends a
+// character at each one's end keeps the line's timeline, and the host wakes once.
+TEST(Machine, ARealClockWaitWokenAtTheEndOfItsSlackCatchesUpOnTheTimeline) {
+  auto owned = std::make_unique<vek::testing::SetHostClock>();
+  vek::testing::SetHostClock* clock = owned.get();
+  Machine machine(std::move(owned));
+  std::vector<Nanos> sent;
+  bool ended = false;
+  auto send = [&] {
+    sent.push_back(machine.Now());
+    ended = false;
+    machine.scheduler().Schedule(
+        machine.Now() + kMillisecond, [&] { ended = true; }, 4 * kMillisecond);
+  };
+  send();
+  clock->host = 5 * kMillisecond;
+  const uint64_t before = machine.wakeUps();
+  while (sent.size() < 5) {
+    while (!ended)
+      machine.Idle();
+    send();
+  }
+  const std::vector<Nanos> expected{0, kMillisecond, 2 * kMillisecond, 3 * kMillisecond,
+                                    4 * kMillisecond};
+  EXPECT_EQ(sent, expected);
+  while (!ended)
+    machine.Idle();
+  EXPECT_EQ(machine.wakeUps() - before, 1u) << "all of them due by the host's 5 ms";
+  // Past the host's time the next character waits for a wake-up of its own.
+  send();
+  clock->host = 12 * kMillisecond;
+  while (!ended)
+    machine.Idle();
+  EXPECT_EQ(machine.Now(), 6 * kMillisecond);
+  EXPECT_EQ(machine.wakeUps() - before, 2u);
+}
+
 TEST(Machine, RunProgramEndsAWaitThatOutlivesItsLimit) {
   TestMachine tm;
   EXPECT_THROW(tm.RunProgram([&] { tm->keyboard().WaitKey(); }, 2 * kSecond), TimeLimitReached);
