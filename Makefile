@@ -67,7 +67,8 @@ asan-check: build/asan/build.ninja
 
 # Every benchmark prints its figures beside their goals; one that misses a goal fails the run
 # (after all have run): each is a test labelled bench. The serial terminals vekmon is
-# measured beside are offered first; without them that bench says so and measures the rest.
+# measured beside are installed first (check-deps --bench); where they cannot be, that bench
+# says so and judges vekmon on absolute goals instead.
 bench: build
 	@scripts/check-deps --bench || echo "(benchmarks without the serial terminals beside vekmon)"
 	ctest --preset bench
