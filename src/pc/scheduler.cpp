@@ -74,11 +74,13 @@ const Scheduler::Entry* Scheduler::Top(Heap& heap) const {
   return heap.empty() ? nullptr : &heap.front();
 }
 
-// Cancelled events leave their entries behind until their time comes; when they outnumber the
-// live ones the heaps are rebuilt without them, so a queue that keeps moving an event stays
-// small.
+// Cancelled events leave their entries behind until their time comes, and an event that ran
+// leaves its deadline entries until a wait looks at them; when stale entries outnumber the live
+// ones the heaps are rebuilt without them, so a queue that keeps moving an event, or runs
+// events for long without a wait, stays small.
 void Scheduler::CompactIfStale() {
-  if (all_.size() <= 2 * live_ + 64) return;
+  const size_t largest = std::max({all_.size(), eager_.size(), slackEnd_.size()});
+  if (largest <= 2 * live_ + 64) return;
   for (Heap* heap : {&all_, &eager_, &slackEnd_}) {
     std::erase_if(*heap, [this](const Entry& entry) { return !Live(entry); });
     std::make_heap(heap->begin(), heap->end(), Later<Entry, Entry>);
@@ -112,6 +114,7 @@ int Scheduler::RunDue(Nanos now) {
     action();
     ++ran;
   }
+  if (ran > 0) CompactIfStale();
   return ran;
 }
 
