@@ -269,12 +269,13 @@ class Run {
   }
 
   // From start to the terminal loop: vekmon's start screen waits for Enter, then its start-up
-  // exchanges ESC and BEL with the board and greets.
+  // shows that it connects, waits a second before its first ESC to the board, and greets on
+  // the BEL: the terminal is quiet for that second, so the greeting is waited for longer.
   bool Ready(const Program& program) {
     Settle(0.5, 10.0);
     if (program.startScreen) {
       child_.Type("\r");
-      Settle(1.0, 15.0);
+      Settle(1.5, 15.0);
     }
     return !interrupted && !child_.Ended();
   }
