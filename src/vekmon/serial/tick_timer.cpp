@@ -46,8 +46,10 @@ void SetTickTimer(pc::Machine& machine, TickCounters& counters, TickState& state
     state.previousHandler = machine.GetVector(0x08);
     machine.SetVector(
         0x08, [&machine, &counters, &state](pc::Regs&) { TickHandler(machine, counters, state); });
-    machine.SetTickNeed([&counters, &state] {
-      return state.waitingForInput ? 0 : TicksUntilACounterEnds(counters);
+    // A key already in the buffer waits for the key gate: the tick that opens it matters.
+    machine.SetTickNeed([&machine, &counters, &state] {
+      const bool inputOnly = state.waitingForInput && !machine.keyboard().HasKey();
+      return inputOnly ? 0 : TicksUntilACounterEnds(counters);
     });
   } else {
     // 65535, not the BIOS's 0 (65536): the old rate within 0.002 %.

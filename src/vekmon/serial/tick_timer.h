@@ -31,7 +31,8 @@ void WaitForTicks(pc::Machine& machine, TickCounters& counters, uint16_t ticks);
 // Waits (Idle) for the next key, received byte or other event. The counters go on counting
 // every tick exactly (the ticks that fell due are delivered on waking), but one running out
 // ends nothing this wait is for, so it wakes nobody: a key's gate and its send's time-out
-// cost no wake-ups after the key.
+// cost no wake-ups after the key. A key that waits in the buffer behind the gate still has
+// the tick that opens the gate wake the machine.
 void WaitForInput(pc::Machine& machine, TickState& state);
 
 }  // namespace vekmon

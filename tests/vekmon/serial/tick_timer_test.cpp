@@ -116,6 +116,13 @@ TEST_F(TickTimerTest, AWaitForInputSleepsThroughTheCountersAndFindsThemExact) {
   counters.WaitTicks = 5;
   WaitForTicks(tm.machine(), counters, 5);
   EXPECT_EQ(counters.WaitTicks, 0) << "a wait for ticks still wakes for them";
+  // A key held back in the buffer by the gate: the tick that opens the gate ends the wait.
+  counters.WaitTicks = 3;
+  tm->keyboard().PushKey(0x2D78);
+  const pc::Nanos start = tm.Now();
+  while (counters.WaitTicks != 0)
+    WaitForInput(tm.machine(), state);
+  EXPECT_LE(tm.Now() - start, 31 * pc::kMillisecond);
   SetTickTimer(tm.machine(), counters, state, false);
 }
 
