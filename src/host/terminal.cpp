@@ -306,7 +306,9 @@ void Terminal::Show(const pc::VideoView& view) {
 // The frame a host call would otherwise hold back goes out now; it replaces the one the pacer
 // had booked, so it costs no wake-up of its own.
 void Terminal::ShowNow(const pc::VideoView& view) {
-  if (!open_) return;
+  // Until the program first waits it is starting up: its first screen is drawn then, whole,
+  // and the start-up's own file calls show nothing before it.
+  if (!open_ || !framed_) return;
   lastView_ = view;
   if (dirty_ || !SameAsDrawn(view)) DrawNow();
 }
