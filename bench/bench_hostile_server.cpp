@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "bench_goals.h"
+#include "bench_terminal_child.h"
 
 namespace {
 
@@ -33,109 +34,23 @@ constexpr double kCalmCpuGoalPercent = 5.0;
 constexpr double kRssGoalMiB = 64.0;
 constexpr double kNeverReadsSeconds = 30.0;
 
-double MonotonicSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+using bench::MonotonicSeconds;
+using bench::TerminalChild;
+
+// vekmon, German, on a pseudo terminal of its own against the server at `com`.
+bool StartVekmon(TerminalChild& vekmon, const std::string& path, const std::string& dir,
+                 const std::string& com) {
+  return vekmon.Start(
+      {{path, com}, dir, {{"TERM", "xterm-256color"}, {"LANG", "de_DE.UTF-8"}}, 30, 100});
 }
 
-std::string FindProgram() {
-  std::vector<std::string> dirs;
-  if (const char* env = getenv("VEK_BIN_DIR")) dirs.push_back(env);
-  std::error_code error;
-  const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (!error) dirs.push_back((self.parent_path() / ".." / "bin").string());
-  dirs.push_back(VEK_BIN_DIR_DEFAULT);
-  for (const std::string& dir : dirs) {
-    const std::string path = dir + "/vekmon";
-    if (access(path.c_str(), X_OK) == 0) return path;
-  }
-  return "";
+bool Shows(const TerminalChild& vekmon, const std::string& text) {
+  return bench::VisibleText(vekmon.recent()).find(text) != std::string::npos;
 }
 
 double CpuSeconds(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/schedstat");
-  unsigned long long ns = 0;
-  stat >> ns;
-  return static_cast<double>(ns) / 1e9;
+  return bench::ReadProcessCounters(pid).cpuSeconds;
 }
-
-double ResidentMiB(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-  return -1;
-}
-
-// vekmon on a pseudo terminal; its output is read and dropped, keeping the last few KiB.
-class Vekmon {
- public:
-  bool Start(const std::string& path, const std::string& dir, const std::string& com) {
-    winsize size{};
-    size.ws_row = 30;
-    size.ws_col = 100;
-    pid_ = forkpty(&master_, nullptr, nullptr, &size);
-    if (pid_ < 0) return false;
-    if (pid_ == 0) {
-      setenv("TERM", "xterm-256color", 1);
-      setenv("LANG", "de_DE.UTF-8", 1);
-      if (chdir(dir.c_str()) != 0) _exit(126);
-      execl(path.c_str(), path.c_str(), com.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    return true;
-  }
-  ~Vekmon() {
-    if (pid_ > 0 && !exited_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (master_ >= 0) close(master_);
-  }
-  pid_t pid() const { return pid_; }
-  bool exited() const { return exited_; }
-  void Send(const char* bytes) {
-    if (write(master_, bytes, std::strlen(bytes)) < 0) std::perror("write to the terminal");
-  }
-  // Reads its output for up to `seconds`, until `done`.
-  template <typename Done>
-  bool Pump(double seconds, Done done) {
-    const double until = MonotonicSeconds() + seconds;
-    while (!done()) {
-      if (MonotonicSeconds() >= until || exited_) return done();
-      pollfd fd{master_, POLLIN, 0};
-      if (poll(&fd, 1, 20) > 0) {
-        char buffer[4096];
-        const ssize_t n = read(master_, buffer, sizeof buffer);
-        if (n > 0) recent_.append(buffer, static_cast<size_t>(n));
-        if (recent_.size() > 16384) recent_.erase(0, recent_.size() - 8192);
-      }
-      if (waitpid(pid_, nullptr, WNOHANG) == pid_) exited_ = true;
-    }
-    return true;
-  }
-  // `text` among the output's characters, its escape sequences left out.
-  bool Shows(const std::string& text) const {
-    std::string visible;
-    for (size_t i = 0; i < recent_.size(); ++i) {
-      if (recent_[i] != '\x1b') {
-        visible += recent_[i];
-      } else if (i + 1 < recent_.size() && recent_[i + 1] == '[') {
-        for (i += 2; i < recent_.size() && (recent_[i] < 0x40 || recent_[i] > 0x7E);)
-          ++i;
-      } else {
-        ++i;
-      }
-    }
-    return visible.find(text) != std::string::npos;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int master_ = -1;
-  std::string recent_;
-  bool exited_ = false;
-};
 
 // A server on 127.0.0.1 for one connection. As a board it answers ESC with BEL and the prompt,
 // and while `flooding` it sends a sub-negotiation that does not end; the other kind floods
@@ -219,16 +134,16 @@ class Server {
 };
 
 // To the greeting's prompt: the start screen's key, then the start-up's ESC and BEL.
-bool ReachPrompt(Vekmon& vekmon) {
+bool ReachPrompt(TerminalChild& vekmon) {
   vekmon.Pump(1.0, [] { return false; });
-  vekmon.Send("\r");
-  return vekmon.Pump(20, [&] { return vekmon.Shows("KMD >"); });
+  vekmon.Type("\r");
+  return vekmon.Pump(20, [&] { return Shows(vekmon, "KMD >"); });
 }
 
 void CommandFlood(const std::string& path, const std::string& dir, bench::Goals& goals) {
   Server server(Server::Kind::kFloodingBoard);
-  Vekmon vekmon;
-  if (!vekmon.Start(path, dir, server.Url()) || !ReachPrompt(vekmon)) {
+  TerminalChild vekmon;
+  if (!StartVekmon(vekmon, path, dir, server.Url()) || !ReachPrompt(vekmon)) {
     goals.Failed("vekmon at its prompt against the flooding server");
     return;
   }
@@ -247,34 +162,34 @@ void CommandFlood(const std::string& path, const std::string& dir, bench::Goals&
   server.flooding = true;
   vekmon.Pump(2.0, [] { return false; });
   const double start = MonotonicSeconds();
-  vekmon.Send(kF10);
-  vekmon.Pump(5.0, [&] { return vekmon.exited(); });
-  if (!vekmon.exited()) return goals.Failed("F10 to the end during the flood");
+  vekmon.Type(kF10);
+  vekmon.Pump(5.0, [&] { return vekmon.Ended(); });
+  if (!vekmon.Ended()) return goals.Failed("F10 to the end during the flood");
   goals.AtMost("F10 to the end during the flood", MonotonicSeconds() - start, kExitGoalSeconds,
                "s");
 }
 
 void NeverReads(const std::string& path, const std::string& dir, bench::Goals& goals) {
   Server server(Server::Kind::kNeverReads);
-  Vekmon vekmon;
-  if (!vekmon.Start(path, dir, server.Url())) return goals.Failed("vekmon started");
+  TerminalChild vekmon;
+  if (!StartVekmon(vekmon, path, dir, server.Url())) return goals.Failed("vekmon started");
   vekmon.Pump(1.0, [] { return false; });
-  vekmon.Send("\r");
+  vekmon.Type("\r");
   double most = 0;
   const double until = MonotonicSeconds() + kNeverReadsSeconds;
-  while (MonotonicSeconds() < until && !vekmon.exited()) {
+  while (MonotonicSeconds() < until && !vekmon.Ended()) {
     vekmon.Pump(1.0, [] { return false; });
-    most = std::max(most, ResidentMiB(vekmon.pid()));
+    most = std::max(most, bench::ResidentMiB(vekmon.pid()));
   }
   goals.AtMost("resident memory, 30 s of requests never read", most, kRssGoalMiB, "MiB");
-  vekmon.Send(kF10);
-  vekmon.Send("\x1b");
+  vekmon.Type(kF10);
+  vekmon.Type("\x1b");
 }
 
 }  // namespace
 
 int main() {
-  const std::string path = FindProgram();
+  const std::string path = bench::FindBuiltProgram("vekmon");
   if (path.empty()) {
     std::fprintf(stderr, "vekmon not found (set VEK_BIN_DIR)\n");
     return 1;

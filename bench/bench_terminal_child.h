@@ -51,6 +51,50 @@ inline double TaskContextSwitches(const std::filesystem::path& task) {
   return switches;
 }
 
+// The process's resident memory in MiB (VmRSS), or -1 when it has gone.
+inline double ResidentMiB(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with("VmRSS:")) return std::stod(line.substr(6)) / 1024.0;
+  return -1;
+}
+
+// The terminal output without its escape sequences (CSI, and ESC with one more byte), so a
+// text drawn in several colour runs reads as one.
+inline std::string VisibleText(const std::string& output) {
+  std::string text;
+  for (size_t i = 0; i < output.size(); ++i) {
+    if (output[i] != '\x1b') {
+      text += output[i];
+    } else if (i + 1 < output.size() && output[i + 1] == '[') {
+      i += 2;
+      while (i < output.size() && (output[i] < 0x40 || output[i] > 0x7E))
+        ++i;
+    } else {
+      i += i + 1 < output.size() && output[i + 1] == '(' ? 2 : 1;
+    }
+  }
+  return text;
+}
+
+#ifdef VEK_BIN_DIR_DEFAULT
+// A program of the build: in VEK_BIN_DIR, next to this bench (../bin), or where the build
+// put it; "" when none is there.
+inline std::string FindBuiltProgram(const std::string& name) {
+  std::vector<std::string> dirs;
+  if (const char* env = getenv("VEK_BIN_DIR")) dirs.push_back(env);
+  std::error_code error;
+  const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) dirs.push_back((self.parent_path() / ".." / "bin").string());
+  dirs.push_back(VEK_BIN_DIR_DEFAULT);
+  for (const std::string& dir : dirs) {
+    const std::string path = dir + "/" + name;
+    if (access(path.c_str(), X_OK) == 0) return path;
+  }
+  return "";
+}
+#endif
+
 inline ProcessCounters ReadProcessCounters(pid_t pid) {
   ProcessCounters counters;
   std::error_code error;
@@ -117,7 +161,21 @@ class TerminalChild {
     while ((n = read(master_, buffer, sizeof buffer)) > 0) {
       bytes_ += n;
       lastOutput_ = MonotonicSeconds();
+      recent_.append(buffer, static_cast<size_t>(n));
+      if (recent_.size() > 16384) recent_.erase(0, recent_.size() - 8192);
     }
+  }
+
+  // Reads the terminal for up to `seconds`, until `done` holds or the program has ended;
+  // whether `done` held.
+  template <typename Done>
+  bool Pump(double seconds, Done done) {
+    const double until = MonotonicSeconds() + seconds;
+    while (!done()) {
+      if (MonotonicSeconds() >= until || Ended()) return done();
+      ReadTerminal(20);
+    }
+    return true;
   }
 
   bool Ended() {
@@ -131,6 +189,8 @@ class TerminalChild {
   int terminalFd() const { return master_; }
   // Every byte the program has written to its terminal so far.
   long terminalBytes() const { return bytes_; }
+  // The last few KiB of that output.
+  const std::string& recent() const { return recent_; }
   double lastOutput() const { return lastOutput_; }
 
  private:
@@ -150,6 +210,7 @@ class TerminalChild {
   int master_ = -1;
   long bytes_ = 0;
   double lastOutput_ = 0;
+  std::string recent_;
 };
 
 }  // namespace bench

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "bench_goals.h"
+#include "bench_terminal_child.h"
 
 namespace {
 
@@ -28,25 +29,7 @@ constexpr double kRssGoalMiB = 8.0;
 constexpr double kIdleSeconds = 10.0;
 constexpr char kF10[] = "\x1b[21~";
 
-double MonotonicSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
-std::string FindProgram() {
-  std::vector<std::string> dirs;
-  if (const char* env = getenv("VEK_BIN_DIR")) dirs.push_back(env);
-  std::error_code error;
-  const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (!error) dirs.push_back((self.parent_path() / ".." / "bin").string());
-  dirs.push_back(VEK_BIN_DIR_DEFAULT);
-  for (const std::string& dir : dirs) {
-    const std::string path = dir + "/vekmon";
-    if (access(path.c_str(), X_OK) == 0) return path;
-  }
-  return "";
-}
+using bench::MonotonicSeconds;
 
 // The program under test on the far side of a pseudo terminal. Its output is read (and
 // dropped, keeping its last few KiB) whenever this side waits, so it never blocks writing.
@@ -129,53 +112,15 @@ class PtyProgram {
   int status_ = 0;
 };
 
-double ResidentMiB(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-  }
-  return -1;
-}
+using bench::ResidentMiB;
+using bench::VisibleText;
 
-// The time the process has run on a CPU, in seconds, to the nanosecond (schedstat).
 double CpuSeconds(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/schedstat");
-  unsigned long long ns = 0;
-  stat >> ns;
-  return static_cast<double>(ns) / 1e9;
+  return bench::ReadProcessCounters(pid).cpuSeconds;
 }
 
-// How often the process has gone to sleep and been woken: its context switches.
 double ContextSwitches(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  double switches = 0;
-  while (std::getline(status, line)) {
-    if (line.rfind("voluntary_ctxt_switches:", 0) == 0 ||
-        line.rfind("nonvoluntary_ctxt_switches:", 0) == 0) {
-      switches += std::stod(line.substr(line.find(':') + 1));
-    }
-  }
-  return switches;
-}
-
-// The terminal output without its escape sequences (CSI, and ESC with one more byte), so a
-// text drawn in several colour runs reads as one.
-std::string VisibleText(const std::string& output) {
-  std::string text;
-  for (size_t i = 0; i < output.size(); ++i) {
-    if (output[i] != '\x1b') {
-      text += output[i];
-    } else if (i + 1 < output.size() && output[i + 1] == '[') {
-      i += 2;
-      while (i < output.size() && (output[i] < 0x40 || output[i] > 0x7E))
-        ++i;
-    } else {
-      i += output[i + 1] == '(' ? 2 : 1;
-    }
-  }
-  return text;
+  return bench::ReadProcessCounters(pid).contextSwitches;
 }
 
 bool QuietFor(const PtyProgram& program, double seconds) {
@@ -315,7 +260,7 @@ int Measure(const std::string& path, const std::string& startDir) {
 }  // namespace
 
 int main() {
-  const std::string path = FindProgram();
+  const std::string path = bench::FindBuiltProgram("vekmon");
   if (path.empty()) {
     std::printf(
         "vekmon is not built yet (looked in VEK_BIN_DIR, ../bin and %s): nothing to "
