@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "pc/mouse_driver.h"
 #include "xfer/xfer.h"
 
 namespace xfer {
@@ -14,10 +15,10 @@ constexpr uint8_t kEnterKey = 13;
 constexpr uint8_t kBackspaceKey = 8;
 
 // int 33h functions the main screen uses.
-constexpr uint16_t kMouseReset = 0;
-constexpr uint16_t kMouseShow = 1;
-constexpr uint16_t kMouseHide = 2;
-constexpr uint16_t kMouseReadState = 3;
+using pc::kMouseHide;
+using pc::kMouseReadState;
+using pc::kMouseReset;
+using pc::kMouseShow;
 
 // AX..DX from MouseRegs (AX = `function`), int 33h, and back. Without a driver the registers
 // stay as they were, so no button is ever hit by the mouse.
