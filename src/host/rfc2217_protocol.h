@@ -1,6 +1,7 @@
 // The telnet COM-PORT-OPTION protocol as bytes: a parser that splits a received stream into
-// data bytes and telnet commands, and encoders for what a client sends. Pure: the RFC 2217
-// link and the fuzz target feed it bytes and read results; it owns no descriptor.
+// data bytes and telnet commands, and encoders for what either end sends. Pure: the RFC 2217
+// link, vekboard's server and the fuzz target feed it bytes and read results; it owns no
+// descriptor.
 #pragma once
 
 #include <cstddef>
@@ -22,7 +23,7 @@ constexpr uint8_t kWill = 251;
 constexpr uint8_t kSb = 250;
 constexpr uint8_t kSe = 240;
 
-// Telnet options this client negotiates.
+// Telnet options the two ends negotiate.
 constexpr uint8_t kOptionBinary = 0;
 constexpr uint8_t kOptionSga = 3;
 constexpr uint8_t kOptionComPort = 44;
@@ -36,18 +37,30 @@ constexpr uint8_t kSetStopsize = 4;
 constexpr uint8_t kSetControl = 5;
 constexpr uint8_t kNotifyLinestate = 6;
 constexpr uint8_t kNotifyModemstate = 7;
+constexpr uint8_t kFlowSuspend = 8;
+constexpr uint8_t kFlowResume = 9;
 constexpr uint8_t kSetLinestateMask = 10;
 constexpr uint8_t kSetModemstateMask = 11;
 constexpr uint8_t kServerOffset = 100;
 
-// SET-CONTROL values.
+// SET-CONTROL values: requests of a state (ask) and settings.
+constexpr uint8_t kControlAskFlow = 0;
 constexpr uint8_t kControlNoFlow = 1;
+constexpr uint8_t kControlSoftwareFlow = 2;
+constexpr uint8_t kControlHardwareFlow = 3;
+constexpr uint8_t kControlAskBreak = 4;
+constexpr uint8_t kControlBreakOff = 6;
+constexpr uint8_t kControlAskDtr = 7;
 constexpr uint8_t kControlDtrOn = 8;
 constexpr uint8_t kControlDtrOff = 9;
+constexpr uint8_t kControlAskRts = 10;
 constexpr uint8_t kControlRtsOn = 11;
 constexpr uint8_t kControlRtsOff = 12;
 
 // Modem state bits; the low nibble holds the matching delta bits.
+constexpr uint8_t kModemDeltaCts = 0x01;
+constexpr uint8_t kModemDeltaDsr = 0x02;
+constexpr uint8_t kModemDeltaDcd = 0x08;
 constexpr uint8_t kModemCts = 0x10;
 constexpr uint8_t kModemDsr = 0x20;
 constexpr uint8_t kModemRi = 0x40;

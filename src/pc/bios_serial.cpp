@@ -2,7 +2,7 @@
 
 #include "pc/bios_data_area.h"
 #include "pc/machine.h"
-#include "pc/uart16550.h"
+#include "pc/uart_registers.h"
 
 namespace pc {
 
@@ -10,12 +10,6 @@ namespace {
 
 // Divisors of the rates 110, 150, 300, 600, 1200, 2400, 4800, 9600 (parameter bits 7-5).
 constexpr uint16_t kRateDivisors[8] = {1047, 768, 384, 192, 96, 48, 24, 12};
-
-constexpr uint8_t kMsrCts = 0x10;
-constexpr uint8_t kMsrDsr = 0x20;
-constexpr uint8_t kLsrDataReady = 0x01;
-constexpr uint8_t kLsrThrEmpty = 0x20;
-constexpr uint8_t kLsrErrorBits = 0x1E;
 
 // One call's view of its port: the registers and the deadline of its waits.
 struct SerialCall {
@@ -47,7 +41,7 @@ void Status(SerialCall& call, Regs& r) {
 // Bits 4-3 parity, 2 stop bits and 1-0 length go to LCR as they are.
 void Initialise(SerialCall& call, Regs& r) {
   const uint16_t divisor = kRateDivisors[r.al() >> 5];
-  call.Write(kUartLcr, 0x80);
+  call.Write(kUartLcr, kLcrDlab);
   call.Write(kUartData, divisor & 0xFF);
   call.Write(kUartIer, static_cast<uint8_t>(divisor >> 8));
   call.Write(kUartLcr, r.al() & 0x1F);
@@ -57,7 +51,7 @@ void Initialise(SerialCall& call, Regs& r) {
 
 // MCR becomes exactly DTR | RTS (OUT2 and loopback off), as the BIOS writes it.
 void Send(SerialCall& call, Regs& r) {
-  call.Write(kUartMcr, 0x03);
+  call.Write(kUartMcr, kMcrDtr | kMcrRts);
   uint8_t last = 0;
   if (!call.WaitFor(kUartMsr, kMsrDsr | kMsrCts, last) ||
       !call.WaitFor(kUartLsr, kLsrThrEmpty, last)) {
@@ -71,7 +65,7 @@ void Send(SerialCall& call, Regs& r) {
 // The BIOS raises DTR alone to receive: RTS drops, and a peer that reads RTS as its
 // clear-to-send stops.
 void Receive(SerialCall& call, Regs& r) {
-  call.Write(kUartMcr, 0x01);
+  call.Write(kUartMcr, kMcrDtr);
   uint8_t last = 0;
   if (!call.WaitFor(kUartMsr, kMsrDsr, last) || !call.WaitFor(kUartLsr, kLsrDataReady, last)) {
     r.set_ah(last | kSerialTimeout);

@@ -4,6 +4,7 @@
 
 #include "pc/bios_data_area.h"
 #include "pc/dos.h"
+#include "pc/dos_functions.h"
 #include "pc/machine.h"
 
 namespace pc {
@@ -152,14 +153,14 @@ void InstallDosConsole(Dos& dos, Machine& machine) {
     machine.SetVector(r.al(), r.code);
     machine.SetVectorAddress(r.al(), r.ds, r.dx);
   });
-  dos.Register(0x35, [&machine](Regs& r) {
+  dos.Register(kDosGetVector, [&machine](Regs& r) {
     r.code = machine.GetVector(r.al());
     r.es = machine.VectorSegment(r.al());
     r.bx = machine.VectorOffset(r.al());
   });
   dos.Register(0x2A, [](Regs& r) { Date(r); });
-  dos.Register(0x2C, [&machine](Regs& r) { TimeOfDay(machine, r); });
-  dos.Register(0x30, [](Regs& r) {
+  dos.Register(kDosGetTime, [&machine](Regs& r) { TimeOfDay(machine, r); });
+  dos.Register(kDosVersion, [](Regs& r) {
     r.set_al(6);  // DOS 6.22
     r.set_ah(22);
     r.bx = 0;

@@ -5,6 +5,7 @@
 
 #include "pc/dos_error_codes.h"
 #include "pc/dos_files.h"
+#include "pc/dos_functions.h"
 #include "pc/machine.h"
 #include "pc/printer.h"
 
@@ -100,8 +101,8 @@ void DosFileSystem::Ioctl(Regs& r) {
     case 0x01:
       return HandleFor(r.bx) ? Succeed(r) : Fail(r, kDosInvalidHandle);
     case 0x08:
-    case 0x0E:
-    case 0x0F: {
+    case kIoctlGetDriveMap:
+    case kIoctlSetDriveMap: {
       const int drive = r.bl() == 0 ? drives_.current() : r.bl() - 1;
       if (!drives_.IsMapped(drive)) return Fail(r, kDosInvalidDrive);
       // Every drive here has one letter of its own: the map reports 0 and setting it is a

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "pc/dos_error_codes.h"
+#include "pc/dos_functions.h"
 #include "pc/dos_names.h"
 #include "pc/machine.h"
 
@@ -77,8 +78,8 @@ void DosFileSystem::Install() {
     });
   };
   bind(0x0E, &DosFileSystem::SelectDrive);
-  bind(0x19, &DosFileSystem::CurrentDrive);
-  bind(0x1A, &DosFileSystem::SetTransferArea);
+  bind(kDosGetCurrentDrive, &DosFileSystem::CurrentDrive);
+  bind(kDosSetTransferArea, &DosFileSystem::SetTransferArea);
   bind(0x2F, &DosFileSystem::GetTransferArea);
   bindHost(0x39, &DosFileSystem::MakeDirectory);
   bindHost(0x3A, &DosFileSystem::RemoveDirectory);
@@ -91,12 +92,12 @@ void DosFileSystem::Install() {
   bindHost(0x41, &DosFileSystem::Delete);
   bind(0x42, &DosFileSystem::Seek);
   bindHost(0x43, &DosFileSystem::Attributes);
-  bind(0x44, &DosFileSystem::Ioctl);
-  bind(0x47, &DosFileSystem::CurrentDirectory);
+  bind(kDosIoctl, &DosFileSystem::Ioctl);
+  bind(kDosGetCurrentDirectory, &DosFileSystem::CurrentDirectory);
   bindHost(0x4B, &DosFileSystem::Execute);
   bind(0x4D, &DosFileSystem::ReturnCode);
-  bindHost(0x4E, &DosFileSystem::FindFirst);
-  bind(0x4F, &DosFileSystem::FindNext);
+  bindHost(kDosFindFirst, &DosFileSystem::FindFirst);
+  bind(kDosFindNext, &DosFileSystem::FindNext);
   bindHost(0x56, &DosFileSystem::Rename);
 }
 

@@ -114,40 +114,40 @@ void MouseDriver::Reset() {
 
 void MouseDriver::Int33(Regs& r) {
   switch (r.ax) {
-    case 0x00:
+    case kMouseReset:
       used_ = true;
       Reset();
       r.ax = 0xFFFF;
       r.bx = 2;
       break;
-    case 0x01:
+    case kMouseShow:
       if (counter_ < 0) ++counter_;
       break;
-    case 0x02:
+    case kMouseHide:
       --counter_;
       break;
-    case 0x03:
+    case kMouseReadState:
       r.bx = buttons_;
       r.cx = static_cast<uint16_t>(x_);
       r.dx = static_cast<uint16_t>(y_);
       StateRead();
       break;
-    case 0x04:
+    case kMouseMoveTo:
       StateRead();
       x_ = reportedX_ = std::clamp<int>(static_cast<int16_t>(r.cx), minX_, maxX_);
       y_ = reportedY_ = std::clamp<int>(static_cast<int16_t>(r.dx), minY_, maxY_);
       break;
-    case 0x07:
+    case kMouseColumnRange:
       minX_ = std::min<int>(static_cast<int16_t>(r.cx), static_cast<int16_t>(r.dx));
       maxX_ = std::max<int>(static_cast<int16_t>(r.cx), static_cast<int16_t>(r.dx));
       x_ = std::clamp(x_, minX_, maxX_);
       break;
-    case 0x08:
+    case kMouseRowRange:
       minY_ = std::min<int>(static_cast<int16_t>(r.cx), static_cast<int16_t>(r.dx));
       maxY_ = std::max<int>(static_cast<int16_t>(r.cx), static_cast<int16_t>(r.dx));
       y_ = std::clamp(y_, minY_, maxY_);
       break;
-    case 0x0C:
+    case kMouseSetEventRoutine:
       routineMask_ = r.cx;
       routine_ = r.code;
       events_.clear();

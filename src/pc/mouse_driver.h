@@ -16,6 +16,16 @@ namespace pc {
 
 class Machine;
 
+// int 33h functions (AX).
+constexpr uint16_t kMouseReset = 0x00;
+constexpr uint16_t kMouseShow = 0x01;
+constexpr uint16_t kMouseHide = 0x02;
+constexpr uint16_t kMouseReadState = 0x03;
+constexpr uint16_t kMouseMoveTo = 0x04;
+constexpr uint16_t kMouseColumnRange = 0x07;
+constexpr uint16_t kMouseRowRange = 0x08;
+constexpr uint16_t kMouseSetEventRoutine = 0x0C;
+
 // int 33h event mask bits.
 constexpr uint16_t kMouseMoved = 0x01;
 constexpr uint16_t kMouseLeftPressed = 0x02;

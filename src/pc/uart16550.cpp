@@ -6,22 +6,6 @@ namespace pc {
 
 namespace {
 
-constexpr uint8_t kLcrDlab = 0x80;
-constexpr uint8_t kMcrDtr = 0x01;
-constexpr uint8_t kMcrRts = 0x02;
-constexpr uint8_t kMcrOut1 = 0x04;
-constexpr uint8_t kMcrOut2 = 0x08;
-constexpr uint8_t kLsrDataReady = 0x01;
-constexpr uint8_t kLsrOverrun = 0x02;
-constexpr uint8_t kLsrThrEmpty = 0x20;
-constexpr uint8_t kLsrTxEmpty = 0x40;
-constexpr uint8_t kIirNone = 0x01;
-constexpr uint8_t kIirModem = 0x00;
-constexpr uint8_t kIirThre = 0x02;
-constexpr uint8_t kIirData = 0x04;
-constexpr uint8_t kIirLine = 0x06;
-constexpr uint8_t kIirTimeout = 0x0C;
-constexpr uint8_t kIirFifoBits = 0xC0;
 constexpr Nanos kTimeoutSlack = kMillisecond;
 // A line that times its own characters (a serial device's kernel buffer, an RFC 2217 server)
 // has each byte as it starts: the end of a character may wake the machine this much late,
@@ -32,9 +16,9 @@ constexpr Nanos kSelfTimedSlack = 4 * kMillisecond;
 // The frame the line control register sets; the parity's kind does not change its length.
 LineFormat FrameOf(uint8_t lcr) {
   return {.baud = 0,
-          .dataBits = static_cast<uint8_t>(5 + (lcr & 0x03)),
-          .parity = (lcr & 0x08) ? 'E' : 'N',
-          .stopBits = static_cast<uint8_t>((lcr & 0x04) ? 2 : 1)};
+          .dataBits = static_cast<uint8_t>(5 + (lcr & kLcrWordLength)),
+          .parity = (lcr & kLcrParityEnable) ? 'E' : 'N',
+          .stopBits = static_cast<uint8_t>((lcr & kLcrTwoStopBits) ? 2 : 1)};
 }
 
 }  // namespace
@@ -86,10 +70,10 @@ void Uart16550::AttachLink(SerialLink* link) {
 LineFormat Uart16550::Format() const {
   LineFormat format;
   format.baud = divisor_ == 0 ? 0 : kUartBaseRate / divisor_;
-  format.dataBits = static_cast<uint8_t>(5 + (lcr_ & 0x03));
+  format.dataBits = static_cast<uint8_t>(5 + (lcr_ & kLcrWordLength));
   static constexpr char kParity[4] = {'O', 'E', 'M', 'S'};
-  format.parity = (lcr_ & 0x08) ? kParity[(lcr_ >> 4) & 0x03] : 'N';
-  format.stopBits = (lcr_ & 0x04) ? 2 : 1;
+  format.parity = (lcr_ & kLcrParityEnable) ? kParity[(lcr_ >> 4) & 0x03] : 'N';
+  format.stopBits = (lcr_ & kLcrTwoStopBits) ? 2 : 1;
   return format;
 }
 
@@ -190,8 +174,8 @@ uint8_t Uart16550::ReadLsr() {
 uint8_t Uart16550::ReadMsr() {
   if (link_ && !Loopback()) link_->RefreshModemInputs();
   const uint8_t value =
-      static_cast<uint8_t>((inputs_.cts ? 0x10 : 0) | (inputs_.dsr ? 0x20 : 0) |
-                           (inputs_.ri ? 0x40 : 0) | (inputs_.dcd ? 0x80 : 0) | msrDeltas_);
+      static_cast<uint8_t>((inputs_.cts ? kMsrCts : 0) | (inputs_.dsr ? kMsrDsr : 0) |
+                           (inputs_.ri ? kMsrRi : 0) | (inputs_.dcd ? kMsrDcd : 0) | msrDeltas_);
   msrDeltas_ = 0;
   return value;
 }
@@ -211,26 +195,26 @@ void Uart16550::WriteThr(uint8_t value) {
 
 // Enabling the THRE interrupt while THR is empty raises it at once; drivers start sending so.
 void Uart16550::WriteIer(uint8_t value) {
-  const bool wasEnabled = ier_ & 0x02;
+  const bool wasEnabled = ier_ & kIerThrEmpty;
   ier_ = value & 0x0F;
-  if (!wasEnabled && (ier_ & 0x02) && tx_.empty()) threPending_ = true;
+  if (!wasEnabled && (ier_ & kIerThrEmpty) && tx_.empty()) threPending_ = true;
 }
 
 // Turning the FIFOs on or off empties both; the clear bits act only with the enable bit set.
 // The shift register keeps its byte either way.
 void Uart16550::WriteFcr(uint8_t value) {
-  const bool on = value & 0x01;
+  const bool on = value & kFcrEnable;
   const bool txHadBytes = !tx_.empty();
   if (on != FifoEnabled()) {
     ClearRxFifo();
     tx_.clear();
   }
   if (on) {
-    if (value & 0x02) ClearRxFifo();
-    if (value & 0x04) tx_.clear();
+    if (value & kFcrClearRx) ClearRxFifo();
+    if (value & kFcrClearTx) tx_.clear();
   }
   if (txHadBytes && tx_.empty()) threPending_ = true;
-  fcr_ = on ? (value & 0xC1) : 0;
+  fcr_ = on ? (value & (kFcrTrigger14 | kFcrEnable)) : 0;
 }
 
 // The link learns the line format when DLAB is cleared: drivers set the divisor one byte at a
@@ -267,11 +251,11 @@ uint8_t Uart16550::LineStatus() const {
 
 uint8_t Uart16550::InterruptSource() const {
   const size_t level = FifoEnabled() ? TriggerLevel() : 1;
-  if ((ier_ & 0x04) && lsrErrors_) return kIirLine;
-  if ((ier_ & 0x01) && !rx_.empty() && rx_.size() >= level) return kIirData;
-  if ((ier_ & 0x01) && timeoutPending_) return kIirTimeout;
-  if ((ier_ & 0x02) && threPending_) return kIirThre;
-  if ((ier_ & 0x08) && msrDeltas_) return kIirModem;
+  if ((ier_ & kIerLineStatus) && lsrErrors_) return kIirLine;
+  if ((ier_ & kIerDataReady) && !rx_.empty() && rx_.size() >= level) return kIirData;
+  if ((ier_ & kIerDataReady) && timeoutPending_) return kIirTimeout;
+  if ((ier_ & kIerThrEmpty) && threPending_) return kIirThre;
+  if ((ier_ & kIerModemStatus) && msrDeltas_) return kIirModem;
   return kIirNone;
 }
 
@@ -409,10 +393,10 @@ void Uart16550::ApplyModemInputs() {
             .ri = (mcr_ & kMcrOut1) != 0,
             .dcd = (mcr_ & kMcrOut2) != 0};
   }
-  if (next.cts != inputs_.cts) msrDeltas_ |= 0x01;
-  if (next.dsr != inputs_.dsr) msrDeltas_ |= 0x02;
-  if (inputs_.ri && !next.ri) msrDeltas_ |= 0x04;  // trailing edge of a ring only
-  if (next.dcd != inputs_.dcd) msrDeltas_ |= 0x08;
+  if (next.cts != inputs_.cts) msrDeltas_ |= kMsrDeltaCts;
+  if (next.dsr != inputs_.dsr) msrDeltas_ |= kMsrDeltaDsr;
+  if (inputs_.ri && !next.ri) msrDeltas_ |= kMsrRingEnded;  // trailing edge of a ring only
+  if (next.dcd != inputs_.dcd) msrDeltas_ |= kMsrDeltaDcd;
   inputs_ = next;
 }
 

@@ -12,20 +12,11 @@
 #include "pc/scheduler.h"
 #include "pc/serial_link.h"
 #include "pc/time.h"
+#include "pc/uart_registers.h"
 
 namespace pc {
 
 class Clock;
-
-// Register offsets from the base.
-constexpr uint16_t kUartData = 0;  // RBR / THR, DLL with DLAB
-constexpr uint16_t kUartIer = 1;   // DLM with DLAB
-constexpr uint16_t kUartIir = 2;   // FCR on write
-constexpr uint16_t kUartLcr = 3;
-constexpr uint16_t kUartMcr = 4;
-constexpr uint16_t kUartLsr = 5;
-constexpr uint16_t kUartMsr = 6;
-constexpr uint16_t kUartScr = 7;
 
 // Time of one character on the line: start bit, data bits, parity and stop bits. `divisor` 0
 // counts as 65536, as the 16-bit counter wraps.
@@ -93,8 +84,8 @@ class Uart16550 final : public IoDevice, public SerialPort {
   void WriteMcr(uint8_t value);
   void WriteDivisor(uint16_t divisor);
 
-  bool FifoEnabled() const { return fcr_ & 0x01; }
-  bool Loopback() const { return mcr_ & 0x10; }
+  bool FifoEnabled() const { return fcr_ & kFcrEnable; }
+  bool Loopback() const { return mcr_ & kMcrLoopback; }
   size_t RxCapacity() const { return FifoEnabled() ? kFifoSize : 1; }
   size_t TriggerLevel() const;
   uint8_t LineStatus() const;
@@ -124,7 +115,7 @@ class Uart16550 final : public IoDevice, public SerialPort {
   std::function<void(bool)> onPresence_;
 
   uint16_t divisor_ = 12;  // left at 9600 8N1 as after the BIOS's start-up
-  uint8_t lcr_ = 0x03;
+  uint8_t lcr_ = kLcrLength8;
   uint8_t ier_ = 0;
   uint8_t fcr_ = 0;
   uint8_t mcr_ = 0;

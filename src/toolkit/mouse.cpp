@@ -4,13 +4,13 @@
 #include <cstring>
 
 #include "pc/bios_data_area.h"
+#include "pc/dos_functions.h"
+#include "pc/mouse_driver.h"
 #include "toolkit/toolkit.h"
 
 namespace toolkit {
 
 namespace {
-
-constexpr uint8_t kIret = 0xCF;
 
 void MouseCall(Toolkit& tk, uint16_t function, uint16_t cx = 0, uint16_t dx = 0) {
   pc::Regs r;
@@ -29,7 +29,7 @@ void InstallEventRoutine(Toolkit& tk) {
   GetVideoSegment(tk);
   std::memset(&tk.mouse, 0, offsetof(MouseState, lastPressTick));
   pc::Regs r;
-  r.ax = 0x0C;
+  r.ax = pc::kMouseSetEventRoutine;
   r.cx = kMouseEventMask;
   r.code = [&tk](pc::Regs& event) { MouseEventHandler(tk, event.ax, event.cx, event.dx); };
   tk.machine.Int86(0x33, r);
@@ -51,10 +51,10 @@ bool IsDoubleClick(uint16_t now, uint16_t last) {
 
 int16_t MouseDetect(Toolkit& tk) {
   pc::Regs r;
-  r.ax = 0x3533;
+  r.ax = pc::DosAx(pc::kDosGetVector, 0x33);
   tk.machine.Int86(0x21, r);
   const bool set = r.es != 0 || r.bx != 0;
-  if (set && tk.machine.PeekByte(r.es, r.bx) != kIret) tk.mousePresent = 1;
+  if (set && tk.machine.PeekByte(r.es, r.bx) != pc::bda::kIretOpcode) tk.mousePresent = 1;
   return tk.mousePresent;
 }
 
@@ -79,7 +79,7 @@ void MouseEventHandler(Toolkit& tk, uint16_t mask, uint16_t x, uint16_t y) {
   MouseState& m = tk.mouse;
   const uint16_t row = y >> 3;
   const uint16_t col = static_cast<uint16_t>(x >> CellShift(tk));
-  if (mask & 0x01) {
+  if (mask & pc::kMouseMoved) {
     m.moved = 1;
     m.doubleClick = 0;
     m.moveCol = col;
@@ -87,7 +87,7 @@ void MouseEventHandler(Toolkit& tk, uint16_t mask, uint16_t x, uint16_t y) {
   } else {
     m.moved = 0;
   }
-  if (mask & 0x02) {
+  if (mask & pc::kMouseLeftPressed) {
     m.doubleClick = 0;
     m.leftDown = 1;
     m.leftUp = 0;
@@ -99,20 +99,20 @@ void MouseEventHandler(Toolkit& tk, uint16_t mask, uint16_t x, uint16_t y) {
     m.leftPressCol = col;
     m.leftPressRow = row;
   }
-  if (mask & 0x04) {
+  if (mask & pc::kMouseLeftReleased) {
     m.leftUp = 1;
     m.leftDown = 0;
     m.leftReleaseCol = col;
     m.leftReleaseRow = row;
   }
-  if (mask & 0x08) {
+  if (mask & pc::kMouseRightPressed) {
     m.doubleClick = 0;
     m.rightDown = 1;
     m.rightUp = 0;
     m.rightPressCol = col;
     m.rightPressRow = row;
   }
-  if (mask & 0x10) {
+  if (mask & pc::kMouseRightReleased) {
     m.rightUp = 1;
     m.rightDown = 0;
     m.rightReleaseCol = col;
@@ -121,22 +121,23 @@ void MouseEventHandler(Toolkit& tk, uint16_t mask, uint16_t x, uint16_t y) {
 }
 
 void MouseShutdown(Toolkit& tk) {
-  if (tk.mousePresent) MouseCall(tk, 0x00);
+  if (tk.mousePresent) MouseCall(tk, pc::kMouseReset);
 }
 
 void MouseShow(Toolkit& tk) {
-  if (tk.mousePresent) MouseCall(tk, 0x01);
+  if (tk.mousePresent) MouseCall(tk, pc::kMouseShow);
 }
 
 void MouseHide(Toolkit& tk) {
-  if (tk.mousePresent) MouseCall(tk, 0x02);
+  if (tk.mousePresent) MouseCall(tk, pc::kMouseHide);
 }
 
 void MouseMoveTo(Toolkit& tk, int16_t col, int16_t row) {
   if (!tk.mousePresent) return;
   GetVideoSegment(tk);
   const int perCell = tk.screen.columns == 80 ? 8 : 16;
-  MouseCall(tk, 0x04, static_cast<uint16_t>(col * perCell), static_cast<uint16_t>(row * 8));
+  MouseCall(tk, pc::kMouseMoveTo, static_cast<uint16_t>(col * perCell),
+            static_cast<uint16_t>(row * 8));
 }
 
 }  // namespace toolkit

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "pc/mouse_driver.h"
+
 namespace toolkit {
 
 struct Toolkit;
@@ -31,7 +33,9 @@ struct MouseState {
 };
 
 // The events the routine asks for: movement, left and right press and release.
-constexpr uint16_t kMouseEventMask = 0x1F;
+constexpr uint16_t kMouseEventMask = pc::kMouseMoved | pc::kMouseLeftPressed |
+                                     pc::kMouseLeftReleased | pc::kMouseRightPressed |
+                                     pc::kMouseRightReleased;
 // A second left press on the same cell within this many BIOS ticks is a double click.
 constexpr uint16_t kDoubleClickTicks = 18;
 

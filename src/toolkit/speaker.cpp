@@ -1,5 +1,6 @@
 #include "toolkit/speaker.h"
 
+#include "pc/dos_functions.h"
 #include "toolkit/toolkit.h"
 
 namespace toolkit {
@@ -33,7 +34,7 @@ void SpeakerFrequency(Toolkit& tk, uint16_t hertz) {
 
 void ReadClock(Toolkit& tk) {
   pc::Regs r;
-  r.set_ah(0x2C);
+  r.set_ah(pc::kDosGetTime);
   tk.machine.Int86(0x21, r);
   tk.clock = {r.ch(), r.cl(), r.dh(), r.dl()};
 }

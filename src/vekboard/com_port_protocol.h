@@ -1,13 +1,16 @@
 // The server side of telnet with the COM-PORT-OPTION (RFC 2217), over bytes only: it splits
 // what a client sends into line data and port settings and answers them, and it frames the
-// board's bytes and modem-state notifications. Used by Rfc2217Line, which owns the sockets.
+// board's bytes and modem-state notifications in the telnet codec the programs' RFC 2217 link
+// uses. Used by Rfc2217Line, which owns the sockets.
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "board/board_line.h"
+#include "host/rfc2217_protocol.h"
 #include "pc/serial_link.h"
 
 namespace vekboard {
@@ -35,15 +38,13 @@ class ComPortProtocol {
   bool suspended() const { return suspended_; }
 
  private:
-  enum class State : uint8_t { kData, kIac, kOption, kSub, kSubIac };
-  void Negotiate(uint8_t verb, uint8_t option, Result& result);
-  void SubNegotiation(Result& result);
-  void ComPortCommand(uint8_t command, const std::vector<uint8_t>& value, Result& result);
+  void Negotiate(uint8_t verb, uint8_t option, std::vector<uint8_t>& reply);
+  void ComPortCommand(uint8_t command, std::span<const uint8_t> value, Result& result,
+                      std::vector<uint8_t>& reply);
   uint8_t Control(uint8_t value, Result& result);
 
-  State state_ = State::kData;
-  uint8_t verb_ = 0;
-  std::vector<uint8_t> sub_;
+  host::rfc2217::TelnetParser parser_;
+  host::rfc2217::ParseOutput parsed_;
   bool agreed_[256] = {};  // options whose WILL/DO we already sent
   pc::LineFormat format_;
   pc::ModemOutputs pcLines_{.dtr = true, .rts = true};

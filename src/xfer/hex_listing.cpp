@@ -11,6 +11,22 @@ namespace {
 constexpr console::Rect kPromptArea{5, 23, 80, 24};
 constexpr char kBel = 0x07;
 
+// The rows of the screen and the printer alike: the address and 16 bytes a row, each full
+// row ended by "\n\r" and the next row's address; `rowDone` follows each full row.
+template <class Write, class RowDone>
+void WriteRows(const SentRecord& sent, Write write, RowDone rowDone) {
+  uint16_t address = 0;
+  write("%04x ", address);
+  for (int32_t i = 0; i < sent.recorded(); ++i) {
+    write("%02x ", sent.SentBytes[i]);
+    if ((i + 1) % kBytesPerRow != 0) continue;
+    address = static_cast<uint16_t>(address + kBytesPerRow);
+    write("\n\r");
+    write("%04x ", address);
+    rowDone();
+  }
+}
+
 // A transfer longer than the record lists only what was recorded: the last row says how
 // many bytes were sent beyond it.
 template <class Write>
@@ -34,28 +50,15 @@ void ShowPrintFailure(Xfer& x, int failedWrites) {
 
 void ShowHexListing(Xfer& x) {
   DrawPanel(x, kWholeScreen, console::kLightGray, console::kWhite);
-  uint16_t address = 0;
-  int column = 0;
-  int rows = 0;
   Print(x, "%s\n\n\r", x.FileName);
-  Print(x, "%04x ", address);
-  column = 1;
-  for (int32_t i = 0; i < x.sent.recorded(); ++i) {
-    Print(x, "%02x", x.sent.SentBytes[i]);
-    Print(x, " ");
-    if (column == kBytesPerRow) {
-      Print(x, "\n\r");
-      address = static_cast<uint16_t>(address + kBytesPerRow);
-      Print(x, "%04x ", address);
-      column = 0;
-      ++rows;
-    }
-    ++column;
-    if (rows == kRowsPerPause) {
-      WaitForKey(x);
-      rows = 0;
-    }
-  }
+  int rows = 0;
+  WriteRows(
+      x.sent, [&x](std::string_view format, const auto&... args) { Print(x, format, args...); },
+      [&x, &rows] {
+        if (++rows < kRowsPerPause) return;
+        WaitForKey(x);
+        rows = 0;
+      });
   TellNotRecorded(x, [&x](const char* text, long count) { Print(x, text, count); });
   x.LastKey = 0;
   x.runtime.Out().Putc(kBel);
@@ -77,23 +80,10 @@ int PrintHexListing(Xfer& x) {
   auto write = [&printer, &failed](std::string_view format, const auto&... args) {
     if (printer.Printf(format, args...) < 0) ++failed;
   };
-  uint16_t address = 0;
-  int column = 0;
   write("\n\r");
   write("%s", x.FileName);
   write("\n\r");
-  write("%04x ", address);
-  column = 1;
-  for (int32_t i = 0; i < x.sent.recorded(); ++i) {
-    write("%02x ", x.sent.SentBytes[i]);
-    if (column == kBytesPerRow) {
-      write("\n\r");
-      address = static_cast<uint16_t>(address + kBytesPerRow);
-      write("%04x ", address);
-      column = 0;
-    }
-    ++column;
-  }
+  WriteRows(x.sent, write, [] {});
   TellNotRecorded(x, [&write](const char* text, long count) { write(text, count); });
   write("\n\r");
   if (printer.Flush() != 0) ++failed;

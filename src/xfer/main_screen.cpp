@@ -12,41 +12,6 @@ namespace xfer {
 namespace {
 
 constexpr unsigned kCreditMilliseconds = 600;
-// The transfer button's hot keys: 'Ü' and 'ü' in code page 437.
-constexpr uint8_t kCapitalUUmlaut = 154;
-constexpr uint8_t kSmallUUmlaut = 0x81;
-
-constexpr console::Rect kCom1Button{53, 3, 58, 3};
-constexpr console::Rect kCom2Button{66, 3, 71, 3};
-
-// A button of the bar on row 24 with its label at (column, 1).
-struct BarButton {
-  int left;
-  int labelColumn;
-  const char* label;
-};
-
-struct BaudButton {
-  uint8_t choice;
-  uint8_t parameters;
-  console::Rect panel;  // drawn; the hit cells start one column right of it (0-based)
-  uint8_t hotKey;
-  const char* label;
-};
-
-constexpr BaudButton kBaudButtons[] = {
-    {1, kLine1200, {3, 9, 14, 9}, 'I', "I=1200 Baud"},
-    {2, kLine2400, {17, 9, 28, 9}, 'J', "J=2400 Baud"},
-    {3, kLine4800, {3, 11, 14, 11}, 'K', "K=4800 Baud"},
-    {4, kLine9600, {17, 11, 28, 11}, 'L', "L=9600 Baud"},
-};
-constexpr const BaudButton& k4800Button = kBaudButtons[2];
-
-void DrawLabelledPanel(Xfer& x, const console::Rect& r, int background, const char* label,
-                       int column = 1) {
-  DrawPanel(x, r, background, console::kWhite);
-  PrintAt(x, column, 1, "%s", label);
-}
 
 void ShowCredit(Xfer& x) {
   DrawShadowPanel(x, {15, 10, 60, 16}, console::kCyan, console::kWhite);
@@ -60,43 +25,30 @@ void DrawHeader(Xfer& x) {
   PrintAt(x, x.edition.setUpCreditColumn, 4, "%s", x.edition.setUpCredit);
   PrintAt(x, 25, 1, "%s", x.edition.title);
   PrintAt(x, 10, 3, "%s", x.edition.portQuestion);
-  DrawLabelledPanel(x, kCom1Button, console::kCyan, "COM1", 2);
-  DrawLabelledPanel(x, kCom2Button, console::kCyan, "COM2", 2);
+  DrawButtons(x, kPortButtons, console::kCyan);
 }
 
 void ChoosePort(Xfer& x) {
   for (;;) {
     TakeKey(x, false);
     MouseCall(x, kMouseReadState);
-    if (HitButton(x, 52, 57, 2, '1')) {
-      x.ModemControlPort = kCom1ModemControl;
-      x.PortNumber = kCom1;
-      return;
-    }
-    if (HitButton(x, 65, 70, 2, '2') || x.LastKey == kEnterKey) {
-      x.ModemControlPort = kCom2ModemControl;
-      x.PortNumber = kCom2;
+    if (const Button* hit = FirstHit(x, kPortButtons)) {
+      const bool com1 = hit->action == Action::kCom1;
+      x.ModemControlPort = com1 ? kCom1ModemControl : kCom2ModemControl;
+      x.PortNumber = com1 ? kCom1 : kCom2;
       return;
     }
     x.machine.Idle();
   }
 }
 
-void DrawButtonBar(Xfer& x) {
-  const BarButton buttons[] = {
-      {15, 3, "A86"},   {25, 3, "QUIT"},  {35, 1, x.edition.transferButton},
-      {45, 1, "  HEX"}, {55, 1, "  DIR"}, {65, 1, "  EDIT"}};
-  for (const BarButton& b : buttons)
-    DrawLabelledPanel(x, {b.left, 24, b.left + 7, 24}, console::kCyan, b.label, b.labelColumn);
-}
-
 void BaudAction(Xfer& x, const BaudButton& b) {
   if (x.BaudChoice == b.choice) return;
   InitialisePort(x, b.parameters);
   DrawBaudBox(x);
-  DrawPanel(x, b.panel, console::kMagenta, console::kWhite);
+  DrawPanel(x, b.button.drawn, console::kMagenta, console::kWhite);
   MouseCall(x, kMouseHide);
-  Print(x, "%s", b.label);
+  Print(x, "%s", b.button.label.In(x.edition));
   SetWindow(x, kStatusBox);
   x.BaudChoice = b.choice;
   x.LastKey = 0;
@@ -116,6 +68,38 @@ void PrepareWholeScreen(Xfer& x) {
   SaveScreen(x);
 }
 
+// The action of a bar button that was hit; true for QUIT.
+bool RunBarButton(Xfer& x, Action action) {
+  switch (action) {
+    case Action::kEditor:
+      RunEditor(x);
+      x.LastKey = 0;
+      break;
+    case Action::kAssembler:
+      RunAssembler(x);
+      x.LastKey = 0;
+      break;
+    case Action::kQuit:
+      Quit(x);
+      return true;
+    case Action::kHexListing:
+      PrepareWholeScreen(x);
+      ShowHexListing(x);
+      break;
+    case Action::kTransferMenu:
+      RunTransferMenu(x);
+      x.LastKey = 0;
+      break;
+    case Action::kFileManager:
+      PrepareWholeScreen(x);
+      OpenFileManager(x);
+      break;
+    default:
+      break;
+  }
+  return false;
+}
+
 }  // namespace
 
 void InitialisePort(Xfer& x, uint8_t parameters) {
@@ -132,7 +116,7 @@ void DrawBaudBox(Xfer& x) {
   MouseCall(x, kMouseShow);
   Print(x, "%s", x.edition.baudPrompt);
   for (const BaudButton& b : kBaudButtons)
-    DrawLabelledPanel(x, b.panel, console::kCyan, b.label);
+    DrawButton(x, b.button, console::kCyan);
 }
 
 void StartUp(Xfer& x) {
@@ -146,15 +130,15 @@ void StartUp(Xfer& x) {
   MouseCall(x, kMouseShow);
   ChoosePort(x);
   MouseCall(x, kMouseHide);
-  DrawLabelledPanel(x, x.PortNumber == kCom1 ? kCom1Button : kCom2Button, console::kMagenta,
-                    x.PortNumber == kCom1 ? "COM1" : "COM2", 2);
+  DrawButton(x, ButtonFor(kPortButtons, x.PortNumber == kCom1 ? Action::kCom1 : Action::kCom2),
+             console::kMagenta);
   DrawBaudBox(x);
   InitialisePort(x, k4800Button.parameters);
-  DrawLabelledPanel(x, k4800Button.panel, console::kMagenta, k4800Button.label);
+  DrawButton(x, k4800Button.button, console::kMagenta);
   DrawShadowPanel(x, kStatusBox, console::kBlue, console::kWhite);
   DrawShadowPanel(x, kTransferBox, console::kBlue, console::kWhite);
   MouseCall(x, kMouseShow);
-  DrawButtonBar(x);
+  DrawButtons(x, kBarButtons, console::kCyan);
   x.LastKey = 0;
 }
 
@@ -163,33 +147,11 @@ int RunMainLoop(Xfer& x) {
     MouseCall(x, kMouseShow);
     MouseCall(x, kMouseReadState);
     TakeKey(x, true);
-    if (HitButton(x, 64, 71, 23, 'E')) {
-      RunEditor(x);
-      x.LastKey = 0;
-    }
-    if (HitButton(x, 14, 21, 23, 'A')) {
-      RunAssembler(x);
-      x.LastKey = 0;
-    }
-    if (HitButton(x, 24, 31, 23, 'Q')) {
-      Quit(x);
-      return kQuitStatus;
-    }
-    if (HitButton(x, 44, 51, 23, 'H')) {
-      PrepareWholeScreen(x);
-      ShowHexListing(x);
-    }
-    if (HitButton(x, 34, 41, 23, kCapitalUUmlaut) || x.LastKey == kSmallUUmlaut) {
-      RunTransferMenu(x);
-      x.LastKey = 0;
-    }
-    if (HitButton(x, 54, 61, 23, 'D')) {
-      PrepareWholeScreen(x);
-      OpenFileManager(x);
+    for (const Button& b : kBarButtons) {
+      if (HitButton(x, b) && RunBarButton(x, b.action)) return kQuitStatus;
     }
     for (const BaudButton& b : kBaudButtons) {
-      const int top = b.panel.top - 1;
-      if (HitButton(x, b.panel.left, b.panel.right - 1, top, b.hotKey)) BaudAction(x, b);
+      if (HitButton(x, b.button)) BaudAction(x, b);
     }
     // Nothing changes until a key, a mouse report or a timer event arrives.
     x.machine.Idle();

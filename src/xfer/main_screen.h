@@ -4,16 +4,10 @@
 
 #include <cstdint>
 
+#include "xfer/buttons.h"
 #include "xfer/xfer.h"
 
 namespace xfer {
-
-// The BIOS serial parameter bytes of the baud buttons: 8 data bits, no parity, 2 stop bits,
-// the rate in the top three bits.
-constexpr uint8_t kLine1200 = 0x87;
-constexpr uint8_t kLine2400 = 0xA7;
-constexpr uint8_t kLine4800 = 0xC7;
-constexpr uint8_t kLine9600 = 0xE7;
 
 // QUIT ends the program with this status.
 constexpr int kQuitStatus = 1;

@@ -1,5 +1,9 @@
 #include "xfer/screen.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace xfer {
 
 void SetWindow(Xfer& x, const console::Rect& r) {
@@ -18,6 +22,22 @@ void DrawShadowPanel(Xfer& x, const console::Rect& r, int background, int text) 
   x.console.SetBackgroundColour(console::kBlack);
   x.console.ClearWindow();
   DrawPanel(x, r, background, text);
+}
+
+void DrawButton(Xfer& x, const Button& b, int background) {
+  DrawPanel(x, b.drawn, background, console::kWhite);
+  PrintAt(x, b.labelColumn, 1, "%s", b.label.In(x.edition));
+}
+
+void DrawButtons(Xfer& x, std::span<const Button> table, int background) {
+  std::vector<const Button*> order;
+  for (const Button& b : table)
+    order.push_back(&b);
+  std::stable_sort(order.begin(), order.end(), [](const Button* a, const Button* b) {
+    return std::pair(a->drawn.top, a->drawn.left) < std::pair(b->drawn.top, b->drawn.left);
+  });
+  for (const Button* b : order)
+    DrawButton(x, *b, background);
 }
 
 void SaveScreen(Xfer& x) {

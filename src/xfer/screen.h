@@ -2,9 +2,11 @@
 // place of the current window, the whole screen saved and restored, tones and key waits.
 #pragma once
 
+#include <span>
 #include <string_view>
 
 #include "dosrt/format.h"
+#include "xfer/buttons.h"
 #include "xfer/xfer.h"
 
 namespace xfer {
@@ -23,6 +25,11 @@ void DrawPanel(Xfer& x, const console::Rect& r, int background, int text);
 // A black shadow two columns right and one row down, then the panel over it.
 void DrawShadowPanel(Xfer& x, const console::Rect& r, int background, int text);
 void SetWindow(Xfer& x, const console::Rect& r);
+// A button's panel in `background` with its label in white; the window stays the panel.
+void DrawButton(Xfer& x, const Button& b, int background);
+// Every button of `table`, row by row and left to right: the cursor stays after the label of
+// the last one on the screen.
+void DrawButtons(Xfer& x, std::span<const Button> table, int background);
 
 // Formatted output at the cursor, and at (column, row) of the current window.
 template <class... A>

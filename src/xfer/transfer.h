@@ -5,22 +5,24 @@
 
 #include <cstdint>
 
+#include "pc/bios_serial.h"
+#include "pc/uart_registers.h"
 #include "xfer/xfer.h"
 
 namespace xfer {
 
-// Modem control register values (bit 0 DTR, bit 1 RTS; OUT2 stays off).
-constexpr uint8_t kDtrOnly = 1;
-constexpr uint8_t kRtsOnly = 2;
-constexpr uint8_t kDtrAndRts = 3;
+// Modem control register values (OUT2 stays off).
+constexpr uint8_t kDtrOnly = pc::kMcrDtr;
+constexpr uint8_t kRtsOnly = pc::kMcrRts;
+constexpr uint8_t kDtrAndRts = pc::kMcrDtr | pc::kMcrRts;
 
 // BIOS serial status (function 3): line status high, modem status low.
-constexpr uint16_t kStatusThrEmpty = 0x2000;
-constexpr uint16_t kStatusCts = 0x0010;
+constexpr uint16_t kStatusThrEmpty = pc::kLsrThrEmpty << 8;
+constexpr uint16_t kStatusCts = pc::kMsrCts;
 // Transmitter idle, nothing received, no error, every modem input low: nobody is there.
-constexpr uint16_t kStatusNobody = 0x6000;
+constexpr uint16_t kStatusNobody = (pc::kLsrThrEmpty | pc::kLsrTxEmpty) << 8;
 // Bit 15 of the send function's result: the board did not raise DSR and CTS in time.
-constexpr uint16_t kSendTimedOut = 0x8000;
+constexpr uint16_t kSendTimedOut = pc::kSerialTimeout << 8;
 
 constexpr unsigned kFailureHz = 400;
 constexpr unsigned kSuccessHz = 800;

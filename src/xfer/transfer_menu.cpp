@@ -8,13 +8,37 @@ namespace xfer {
 
 namespace {
 
-void DrawMenuButton(Xfer& x, const console::Rect& r, const char* label) {
-  DrawPanel(x, r, console::kCyan, console::kWhite);
-  Print(x, "%s", label);
-}
-
 void ClearTransferBox(Xfer& x) {
   DrawShadowPanel(x, kTransferBox, console::kBlue, console::kWhite);
+}
+
+// The action of a menu button that was hit.
+void RunMenuButton(Xfer& x, Action action) {
+  switch (action) {
+    case Action::kLeaveMenu:
+      ClearTransferBox(x);
+      MouseCall(x, kMouseHide);
+      x.console.ClearWindow();
+      break;
+    case Action::kSendCurrentFile:
+      MouseCall(x, kMouseHide);
+      ClearTransferBox(x);
+      Print(x, "%s", x.edition.longTransferTitle);
+      x.UseCurrentFile = 1;
+      PrintAt(x, 5, 5, "%s", x.FileName);
+      TransferFile(x);
+      break;
+    case Action::kSendNewFile:
+      MouseCall(x, kMouseHide);
+      ClearTransferBox(x);
+      Print(x, "%s", x.edition.shortTransferTitle);
+      ClearFileName(x);
+      x.UseCurrentFile = 0;
+      TransferFile(x);
+      break;
+    default:
+      break;
+  }
 }
 
 }  // namespace
@@ -24,36 +48,14 @@ void RunTransferMenu(Xfer& x) {
   ClearTransferBox(x);
   Print(x, "%s", x.edition.longTransferTitle);
   MouseCall(x, kMouseHide);
-  DrawMenuButton(x, {47, 9, 58, 9}, x.edition.currentFileButton);
-  DrawMenuButton(x, {62, 9, 73, 9}, x.edition.newFileButton);
   x.LastKey = 0;
-  DrawMenuButton(x, {54, 11, 65, 11}, "    QUIT");
+  DrawButtons(x, kMenuButtons, console::kCyan);
   for (;;) {
     TakeKey(x, true);
     MouseCall(x, kMouseShow);
     MouseCall(x, kMouseReadState);
-    if (HitButton(x, 53, 66, 10, 'Q')) {
-      ClearTransferBox(x);
-      MouseCall(x, kMouseHide);
-      x.console.ClearWindow();
-      break;
-    }
-    if (HitButton(x, 46, 57, 8, 'A')) {
-      MouseCall(x, kMouseHide);
-      ClearTransferBox(x);
-      Print(x, "%s", x.edition.longTransferTitle);
-      x.UseCurrentFile = 1;
-      PrintAt(x, 5, 5, "%s", x.FileName);
-      TransferFile(x);
-      break;
-    }
-    if (HitButton(x, 61, 72, 8, 'N')) {
-      MouseCall(x, kMouseHide);
-      ClearTransferBox(x);
-      Print(x, "%s", x.edition.shortTransferTitle);
-      ClearFileName(x);
-      x.UseCurrentFile = 0;
-      TransferFile(x);
+    if (const Button* hit = FirstHit(x, kMenuButtons)) {
+      RunMenuButton(x, hit->action);
       break;
     }
     x.machine.Idle();

@@ -174,16 +174,24 @@ std::string TelnetData(const std::string& s) {
   return data;
 }
 
-TEST(VekboardProgram, ServesRfc2217OnLoopback) {
-  Vekboard board({"--rfc2217", "0"});
+// A client connected to the board's RFC 2217 port; -1 when it cannot connect.
+int ConnectRfc2217(const Vekboard& board) {
   const std::string prefix = "rfc2217://127.0.0.1:";
-  ASSERT_EQ(board.address().rfind(prefix, 0), 0u) << board.address();
+  if (board.address().rfind(prefix, 0) != 0) return -1;
   const int fd = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<uint16_t>(std::stoi(board.address().substr(prefix.size()))));
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
+  close(fd);
+  return -1;
+}
+
+TEST(VekboardProgram, ServesRfc2217OnLoopback) {
+  Vekboard board({"--rfc2217", "0"});
+  const int fd = ConnectRfc2217(board);
+  ASSERT_GE(fd, 0) << board.address();
 
   // WILL COM-PORT-OPTION, 9600 baud, DTR on, RTS on.
   Write(fd, std::string("\xFF\xFB\x2C"
@@ -262,6 +270,24 @@ TEST(VekboardProgram, ServesFromABackgroundJobAndTakesItsKeysInTheForeground) {
       << read("log");
   tmux.Tmux("kill-server");
   std::filesystem::remove_all(dir);
+}
+
+// A sub-negotiation longer than any COM-PORT message (here a 300-byte signature) is dropped
+// whole, unanswered and unbuffered; the request after it is answered as ever.
+TEST(VekboardProgram, DropsAnOverlongSubNegotiationAndAnswersTheNext) {
+  Vekboard board({"--rfc2217", "0"});
+  const int fd = ConnectRfc2217(board);
+  ASSERT_GE(fd, 0) << board.address();
+  Write(fd, std::string("\xFF\xFA\x2C\x00", 4) + std::string(300, 'a') +
+                std::string("\xFF\xF0"
+                            "\xFF\xFA\x2C\x05\x07\xFF\xF0",
+                            9));
+  std::string got;
+  ASSERT_TRUE(ReadUntil(fd, got, std::string("\xFF\xFA\x2C\x69\x08\xFF\xF0", 7))) << "DTR is on";
+  EXPECT_EQ(got.find(std::string("\xFF\xFA\x2C\x64", 4)), std::string::npos)
+      << "no answer to the signature";
+  close(fd);
+  EXPECT_EQ(board.Stop(), 0);
 }
 
 }  // namespace

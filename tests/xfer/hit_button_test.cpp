@@ -1,13 +1,23 @@
 // HitButton against the last mouse state and LastKey.
 #include <gtest/gtest.h>
 
+#include <span>
+#include <string>
+#include <vector>
+
 #include "xfer/mouse_keys.h"
 #include "xfer/xfer_fixture.h"
 
 namespace xfer {
 namespace {
 
-// The HEX button: cells 44-51 of row 23, hot key 'H'.
+constexpr const Button& kHex = ButtonFor(kBarButtons, Action::kHexListing);
+constexpr int kLeft = kHex.hit.left * 8;
+constexpr int kRight = kHex.hit.right * 8;
+constexpr int kRow = kHex.hit.top * 8;
+constexpr int kInside = kLeft + 3 * 8;
+
+// The HEX button: its hit cells of one row, hot key 'H'.
 TEST(HitButton, TheLeftButtonAloneInsideTheCellsOrTheHotKey) {
   struct Case {
     uint16_t bx, cx, dx;
@@ -15,24 +25,58 @@ TEST(HitButton, TheLeftButtonAloneInsideTheCellsOrTheHotKey) {
     bool hit;
   };
   const Case cases[] = {
-      {1, 44 * 8, 23 * 8, 0, true},          // the first cell
-      {1, 51 * 8 + 7, 23 * 8 + 7, 0, true},  // anywhere in the last cell
-      {1, 52 * 8, 23 * 8, 0, false},         // one cell right
-      {1, 44 * 8 - 1, 23 * 8, 0, false},     // the last pixel of the cell before
-      {1, 47 * 8, 24 * 8, 0, false},         // the row below
-      {3, 47 * 8, 23 * 8, 0, false},         // both buttons
-      {2, 47 * 8, 23 * 8, 0, false},         // the right button
-      {0, 47 * 8, 23 * 8, 0, false},         // no button
-      {0, 0, 0, 'H', true},                  // the hot key, wherever the mouse is
-      {3, 47 * 8, 23 * 8, 'H', true},        // the hot key with both buttons
-      {0, 0, 0, 'h', false},                 // the test compares bytes: upper-casing is the loop's
+      {1, kLeft, kRow, 0, true},           // the first cell
+      {1, kRight + 7, kRow + 7, 0, true},  // anywhere in the last cell
+      {1, kRight + 8, kRow, 0, false},     // one cell right
+      {1, kLeft - 1, kRow, 0, false},      // the last pixel of the cell before
+      {1, kInside, kRow + 8, 0, false},    // the row below
+      {3, kInside, kRow, 0, false},        // both buttons
+      {2, kInside, kRow, 0, false},        // the right button
+      {0, kInside, kRow, 0, false},        // no button
+      {0, 0, 0, 'H', true},                // the hot key, wherever the mouse is
+      {3, kInside, kRow, 'H', true},       // the hot key with both buttons
+      {0, 0, 0, 'h', false},               // the test compares bytes: upper-casing is the loop's
   };
   XferFixture f;
   for (const Case& c : cases) {
     f.x.MouseRegs = {3, c.bx, c.cx, c.dx};
     f.x.LastKey = c.lastKey;
-    EXPECT_EQ(HitButton(f.x, 44, 51, 23, 'H'), c.hit) << c.bx << " " << c.cx << " " << c.dx;
+    EXPECT_EQ(HitButton(f.x, kHex.hit.left, kHex.hit.right, kHex.hit.top, 'H'), c.hit)
+        << c.bx << " " << c.cx << " " << c.dx;
+    EXPECT_EQ(HitButton(f.x, kHex), c.hit) << "the table's row: " << c.cx << " " << c.dx;
     EXPECT_EQ(f.x.LastKey, c.lastKey) << "a hit does not consume the key";
+  }
+}
+
+// Every button of every screen is hit by a left click on its first and last cell and by its
+// hot keys; never by a key without a character (LastKey 0), the row below or the cell beyond.
+TEST(HitButton, EveryButtonByItsCellsAndItsKeys) {
+  std::vector<const Button*> buttons;
+  for (std::span<const Button> table :
+       {std::span<const Button>(kPortButtons), std::span<const Button>(kBarButtons),
+        std::span<const Button>(kMenuButtons)}) {
+    for (const Button& b : table)
+      buttons.push_back(&b);
+  }
+  for (const BaudButton& b : kBaudButtons)
+    buttons.push_back(&b.button);
+  XferFixture f;
+  for (const Button* b : buttons) {
+    const std::string what = b->label.In(f.x.edition);
+    const auto at = [&](int col, int row, uint8_t key) {
+      f.x.MouseRegs = {3, pc::kMouseLeft, static_cast<uint16_t>(col * 8),
+                       static_cast<uint16_t>(row * 8)};
+      f.x.LastKey = key;
+      return HitButton(f.x, *b);
+    };
+    EXPECT_TRUE(at(b->hit.left, b->hit.top, 0)) << what;
+    EXPECT_TRUE(at(b->hit.right, b->hit.top, 0)) << what;
+    EXPECT_FALSE(at(b->hit.right + 1, b->hit.top, 0)) << what;
+    EXPECT_FALSE(at(b->hit.left, b->hit.top + 1, 0)) << what;
+    EXPECT_TRUE(at(0, 0, b->hotKey)) << what;
+    if (b->otherKey != 0) {
+      EXPECT_TRUE(at(0, 0, b->otherKey)) << what;
+    }
   }
 }
 

@@ -9,6 +9,17 @@ namespace {
 
 constexpr uint16_t kComBase[] = {0x3F8, 0x2F8};
 
+constexpr const Button& kHex = ButtonFor(kBarButtons, Action::kHexListing);
+constexpr const Button& kTransfer = ButtonFor(kBarButtons, Action::kTransferMenu);
+
+// A left click on the first or the last hit cell of a button.
+void ClickFirst(pc::ScreenScript& s, const Button& b) {
+  s.Click(b.hit.left, b.hit.top);
+}
+void ClickLast(pc::ScreenScript& s, const Button& b) {
+  s.Click(b.hit.right, b.hit.top);
+}
+
 class MainScreen : public XferFixture, public ::testing::Test {};
 
 TEST_F(MainScreen, TheCreditShowsFor600MillisecondsThenTheHeaderAsksForThePort) {
@@ -117,10 +128,10 @@ TEST_F(MainScreen, BaudButtons) {
       {[](pc::ScreenScript& s) { s.Type("J"); }, kLine2400, 2400, 8, 16},
       {[](pc::ScreenScript& s) { s.Type("k"); }, kLine4800, 4800, 10, 2},
       {[](pc::ScreenScript& s) { s.Type("L"); }, kLine9600, 9600, 10, 16},
-      {[](pc::ScreenScript& s) { s.Click(3, 8); }, kLine1200, 1200, 8, 2},
-      {[](pc::ScreenScript& s) { s.Click(27, 8); }, kLine2400, 2400, 8, 16},
-      {[](pc::ScreenScript& s) { s.Click(13, 10); }, kLine4800, 4800, 10, 2},
-      {[](pc::ScreenScript& s) { s.Click(17, 10); }, kLine9600, 9600, 10, 16},
+      {[](pc::ScreenScript& s) { ClickFirst(s, kBaudButtons[0].button); }, kLine1200, 1200, 8, 2},
+      {[](pc::ScreenScript& s) { ClickLast(s, kBaudButtons[1].button); }, kLine2400, 2400, 8, 16},
+      {[](pc::ScreenScript& s) { ClickLast(s, kBaudButtons[2].button); }, kLine4800, 4800, 10, 2},
+      {[](pc::ScreenScript& s) { ClickFirst(s, kBaudButtons[3].button); }, kLine9600, 9600, 10, 16},
   };
   for (const Case& c : cases) {
     XferFixture f;
@@ -154,14 +165,17 @@ TEST_F(MainScreen, ButtonBarDispatch) {
   const Case cases[] = {
       {"h", [](pc::ScreenScript& s) { s.Type("h"); }, true, false},
       {"H", [](pc::ScreenScript& s) { s.Type("H"); }, true, false},
-      {"click HEX left", [](pc::ScreenScript& s) { s.Click(44, 23); }, true, false},
-      {"click HEX right", [](pc::ScreenScript& s) { s.Click(51, 23); }, true, false},
-      {"click left of HEX", [](pc::ScreenScript& s) { s.Click(43, 23); }, false, false},
-      {"click above HEX", [](pc::ScreenScript& s) { s.Click(47, 22); }, false, false},
-      {"both buttons on HEX", [](pc::ScreenScript& s) { s.Click(47, 23, 3); }, false, false},
+      {"click HEX left", [](pc::ScreenScript& s) { ClickFirst(s, kHex); }, true, false},
+      {"click HEX right", [](pc::ScreenScript& s) { ClickLast(s, kHex); }, true, false},
+      {"click left of HEX", [](pc::ScreenScript& s) { s.Click(kHex.hit.left - 1, kHex.hit.top); },
+       false, false},
+      {"click above HEX", [](pc::ScreenScript& s) { s.Click(kHex.hit.left + 3, kHex.hit.top - 1); },
+       false, false},
+      {"both buttons on HEX",
+       [](pc::ScreenScript& s) { s.Click(kHex.hit.left + 3, kHex.hit.top, 3); }, false, false},
       {"\xfc", [](pc::ScreenScript& s) { s.Key(0x1A81); }, false, true},
       {"\x9a", [](pc::ScreenScript& s) { s.Key(0x1A9A); }, false, true},
-      {"click transfer", [](pc::ScreenScript& s) { s.Click(34, 23); }, false, true},
+      {"click transfer", [](pc::ScreenScript& s) { ClickFirst(s, kTransfer); }, false, true},
       {"u is no transfer key", [](pc::ScreenScript& s) { s.Type("u"); }, false, false},
       {"Up arrow (scan code 'H')", [](pc::ScreenScript& s) { s.Key(pc::keys::kUp); }, false, false},
       {"x matches no button", [](pc::ScreenScript& s) { s.Type("x"); }, false, false},

@@ -15,13 +15,14 @@ pc::InterruptHandler SetUpMonitorPort(pc::Machine& machine, const SerialPortConf
   UartRaiseDtrRts(machine, base);
   UartSetRts(machine, base, 1);
   UartSetDtr(machine, base, 1);
-  while (machine.PortIn(static_cast<uint16_t>(base + kUartLsr)) & kLsrDataReady) {
-    machine.PortIn(static_cast<uint16_t>(base + kUartData));
+  while (machine.PortIn(static_cast<uint16_t>(base + pc::kUartLsr)) & pc::kLsrDataReady) {
+    machine.PortIn(static_cast<uint16_t>(base + pc::kUartData));
   }
   PicEndOfInterrupt(machine, port.irq);
   return UartInstall(
       machine, base, port.irq,
-      [&machine, &port, &rx](pc::Regs&) { SerialReceiveHandler(machine, port, rx); }, 0x01);
+      [&machine, &port, &rx](pc::Regs&) { SerialReceiveHandler(machine, port, rx); },
+      pc::kIerDataReady);
 }
 
 }  // namespace vekmon

@@ -36,14 +36,14 @@ void SettleRts(pc::Machine& machine, const SerialPortConfig& port, RxBuffer& rx,
 
 void SerialReceiveHandler(pc::Machine& machine, const SerialPortConfig& port, RxBuffer& rx) {
   UartSetRts(machine, port.base, 0);
-  if (machine.PortIn(static_cast<uint16_t>(port.base + kUartLsr)) & kLsrDataReady) {
+  if (machine.PortIn(static_cast<uint16_t>(port.base + pc::kUartLsr)) & pc::kLsrDataReady) {
     rx.RxPending = 1;
-    const uint8_t byte = machine.PortIn(static_cast<uint16_t>(port.base + kUartData));
+    const uint8_t byte = machine.PortIn(static_cast<uint16_t>(port.base + pc::kUartData));
     Compact(rx);
     // A full buffer keeps its first 1023 bytes; each new byte replaces the last one.
     if (rx.writeIndex >= kRxBufferSize) rx.writeIndex = kRxBufferSize - 1;
     rx.data[rx.writeIndex++] = byte;
-    machine.PortIn(static_cast<uint16_t>(port.base + kUartLsr));  // clears the error bits
+    machine.PortIn(static_cast<uint16_t>(port.base + pc::kUartLsr));  // clears the error bits
   }
   PicEndOfInterrupt(machine, port.irq);
   SettleRts(machine, port, rx, true);

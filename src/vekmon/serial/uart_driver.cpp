@@ -12,21 +12,21 @@ uint16_t Reg(uint16_t base, uint16_t offset) {
 }
 
 void ChangeMcr(pc::Machine& machine, uint16_t base, uint8_t bits, bool on) {
-  const uint8_t mcr = machine.PortIn(Reg(base, kUartMcr));
-  machine.PortOut(Reg(base, kUartMcr), on ? (mcr | bits) : (mcr & ~bits));
+  const uint8_t mcr = machine.PortIn(Reg(base, pc::kUartMcr));
+  machine.PortOut(Reg(base, pc::kUartMcr), on ? (mcr | bits) : (mcr & ~bits));
 }
 
 uint8_t LengthBits(uint8_t code) {
   switch (code) {
     case 6:
     case '6':
-      return 0x01;
+      return pc::kLcrLength6;
     case 7:
     case '7':
-      return 0x02;
+      return pc::kLcrLength7;
     case 8:
     case '8':
-      return 0x03;
+      return pc::kLcrLength8;
     default:
       return 0x00;  // 5 bits, and anything unknown
   }
@@ -36,16 +36,16 @@ uint8_t ParityBits(uint8_t code) {
   switch (code) {
     case 'O':
     case 'U':
-      return 0x08;
+      return pc::kLcrParityOdd;
     case 'E':
     case 'G':
-      return 0x18;
+      return pc::kLcrParityEven;
     case 1:
     case '1':
-      return 0x28;
+      return pc::kLcrParityMark;
     case 0:
     case '0':
-      return 0x38;
+      return pc::kLcrParitySpace;
     default:
       return 0x00;  // 'N' and anything unknown
   }
@@ -60,86 +60,86 @@ uint16_t ComPortBase(pc::Machine& machine, int port) {
 
 void UartReset(pc::Machine& machine, uint16_t base) {
   UartSetBaud(machine, base, 9600);
-  machine.PortOut(Reg(base, kUartLcr), 0x03);
-  machine.PortOut(Reg(base, kUartIer), 0x00);
-  machine.PortOut(Reg(base, kUartMcr), 0x00);
-  machine.PortOut(Reg(base, kUartFcr), 0x06);
-  machine.PortOut(Reg(base, kUartLcr), 0x00);
-  machine.PortOut(Reg(base, kUartFcr), 0x00);
+  machine.PortOut(Reg(base, pc::kUartLcr), pc::kLcrLength8);
+  machine.PortOut(Reg(base, pc::kUartIer), 0x00);
+  machine.PortOut(Reg(base, pc::kUartMcr), 0x00);
+  machine.PortOut(Reg(base, pc::kUartFcr), pc::kFcrClearRx | pc::kFcrClearTx);
+  machine.PortOut(Reg(base, pc::kUartLcr), 0x00);
+  machine.PortOut(Reg(base, pc::kUartFcr), 0x00);
 }
 
 void UartSetBaud(pc::Machine& machine, uint16_t base, int32_t rate) {
-  const uint8_t lcr = machine.PortIn(Reg(base, kUartLcr));
-  machine.PortOut(Reg(base, kUartLcr), lcr | 0x80);
-  machine.PortOutWord(Reg(base, kUartData), static_cast<uint16_t>(115200 / rate));
-  machine.PortOut(Reg(base, kUartLcr), lcr);
+  const uint8_t lcr = machine.PortIn(Reg(base, pc::kUartLcr));
+  machine.PortOut(Reg(base, pc::kUartLcr), lcr | pc::kLcrDlab);
+  machine.PortOutWord(Reg(base, pc::kUartData), static_cast<uint16_t>(115200 / rate));
+  machine.PortOut(Reg(base, pc::kUartLcr), lcr);
 }
 
 void UartSetFifo(pc::Machine& machine, uint16_t base, uint8_t enable, uint8_t level) {
   if (!enable) {
-    machine.PortOut(Reg(base, kUartFcr), 0x00);
+    machine.PortOut(Reg(base, pc::kUartFcr), 0x00);
     return;
   }
   uint8_t levelBits = 0x00;
   switch (level) {
     case 4:
-      levelBits = 0x40;
+      levelBits = pc::kFcrTrigger4;
       break;
     case 8:
-      levelBits = 0x80;
+      levelBits = pc::kFcrTrigger8;
       break;
     case 14:
-      levelBits = 0xC0;
+      levelBits = pc::kFcrTrigger14;
       break;
     default:
       break;
   }
-  machine.PortOut(Reg(base, kUartFcr), 0x01 | levelBits);
+  machine.PortOut(Reg(base, pc::kUartFcr), pc::kFcrEnable | levelBits);
 }
 
 void UartSetLineControl(pc::Machine& machine, uint16_t base, uint8_t dataBits, uint8_t parity,
                         uint8_t stopBits) {
-  const uint8_t stop = (stopBits == 2 || stopBits == '2') ? 0x04 : 0x00;
-  const uint8_t lcr = machine.PortIn(Reg(base, kUartLcr));
-  machine.PortOut(Reg(base, kUartLcr),
-                  (lcr & 0xC0) | LengthBits(dataBits) | ParityBits(parity) | stop);
+  const uint8_t stop = (stopBits == 2 || stopBits == '2') ? pc::kLcrTwoStopBits : 0x00;
+  const uint8_t lcr = machine.PortIn(Reg(base, pc::kUartLcr));
+  machine.PortOut(Reg(base, pc::kUartLcr), (lcr & (pc::kLcrDlab | pc::kLcrBreak)) |
+                                               LengthBits(dataBits) | ParityBits(parity) | stop);
 }
 
 void UartRaiseDtrRts(pc::Machine& machine, uint16_t base) {
-  machine.PortOut(Reg(base, kUartMcr), 0x03);
+  machine.PortOut(Reg(base, pc::kUartMcr), pc::kMcrDtr | pc::kMcrRts);
 }
 
 void UartSetRts(pc::Machine& machine, uint16_t base, uint8_t on) {
-  ChangeMcr(machine, base, 0x02, on);
+  ChangeMcr(machine, base, pc::kMcrRts, on);
 }
 
 void UartSetDtr(pc::Machine& machine, uint16_t base, uint8_t on) {
-  ChangeMcr(machine, base, 0x01, on);
+  ChangeMcr(machine, base, pc::kMcrDtr, on);
 }
 
 void UartEnableOut2(pc::Machine& machine, uint16_t base) {
-  ChangeMcr(machine, base, 0x08, true);
+  ChangeMcr(machine, base, pc::kMcrOut2, true);
 }
 
 void UartDisableOut2(pc::Machine& machine, uint16_t base) {
-  ChangeMcr(machine, base, 0x08, false);
+  ChangeMcr(machine, base, pc::kMcrOut2, false);
 }
 
 void UartSend(pc::Machine& machine, uint16_t base, const uint8_t* bytes, uint16_t count) {
   for (uint16_t i = 0; i < count; ++i) {
-    while ((machine.PortIn(Reg(base, kUartLsr)) & kLsrTransmitterEmpty) == 0)
+    while ((machine.PortIn(Reg(base, pc::kUartLsr)) & pc::kLsrTxEmpty) == 0)
       machine.Idle();
-    machine.PortOut(Reg(base, kUartData), bytes[i]);
+    machine.PortOut(Reg(base, pc::kUartData), bytes[i]);
   }
 }
 
 bool UartClearToSend(pc::Machine& machine, uint16_t base) {
-  return machine.PortIn(Reg(base, kUartMsr)) & kMsrCts;
+  return machine.PortIn(Reg(base, pc::kUartMsr)) & pc::kMsrCts;
 }
 
 pc::InterruptHandler UartInstall(pc::Machine& machine, uint16_t base, int irq,
                                  pc::InterruptHandler handler, uint8_t ier) {
-  machine.PortOut(Reg(base, kUartIer), ier);
+  machine.PortOut(Reg(base, pc::kUartIer), ier);
   UartEnableOut2(machine, base);
   return PicSwapVector(machine, irq, std::move(handler));
 }

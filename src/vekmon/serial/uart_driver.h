@@ -6,21 +6,9 @@
 #include <cstdint>
 
 #include "pc/machine.h"
+#include "pc/uart_registers.h"
 
 namespace vekmon {
-
-// Register offsets from the base address.
-constexpr uint16_t kUartData = 0;  // RBR / THR, DLL with DLAB
-constexpr uint16_t kUartIer = 1;   // DLM with DLAB
-constexpr uint16_t kUartFcr = 2;   // IIR on read
-constexpr uint16_t kUartLcr = 3;
-constexpr uint16_t kUartMcr = 4;
-constexpr uint16_t kUartLsr = 5;
-constexpr uint16_t kUartMsr = 6;
-
-constexpr uint8_t kLsrDataReady = 0x01;
-constexpr uint8_t kLsrTransmitterEmpty = 0x40;
-constexpr uint8_t kMsrCts = 0x10;
 
 // The base of COM n (1..4) from the BIOS data area; 0 when absent or n is out of range.
 uint16_t ComPortBase(pc::Machine& machine, int port);

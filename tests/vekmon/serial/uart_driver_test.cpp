@@ -48,7 +48,7 @@ TEST_F(UartDriverTest, SetBaudWritesTheDivisorUnderTheLatch) {
     uint8_t low, high;
   };
   for (const Case c : {Case{4800, 0x18, 0x00}, Case{300, 0x80, 0x01}, Case{115200, 1, 0}}) {
-    uart.regs[kUartLcr] = 0x03;
+    uart.regs[pc::kUartLcr] = 0x03;
     tm.ClearPortWrites();
     UartSetBaud(tm.machine(), 0x3F8, c.rate);
     EXPECT_EQ(Writes(), (W{{0x3FB, 0x83}, {0x3F8, c.low}, {0x3F9, c.high}, {0x3FB, 0x03}}))
@@ -80,9 +80,9 @@ TEST_F(UartDriverTest, LineControlCodesKeepBitsSixAndSeven) {
       {0x00, 9, 'X', 'x', 0x00},
   };
   for (const Case& c : cases) {
-    uart.regs[kUartLcr] = c.lcr;
+    uart.regs[pc::kUartLcr] = c.lcr;
     UartSetLineControl(tm.machine(), 0x3F8, c.data, c.parity, c.stop);
-    EXPECT_EQ(uart.regs[kUartLcr], c.expected) << int(c.data) << c.parity << int(c.stop);
+    EXPECT_EQ(uart.regs[pc::kUartLcr], c.expected) << int(c.data) << c.parity << int(c.stop);
   }
 }
 
@@ -93,21 +93,21 @@ TEST_F(UartDriverTest, FifoTriggerLevels) {
   for (const Case c : {Case{1, 8, 0x81}, Case{1, 3, 0x01}, Case{1, 1, 0x01}, Case{1, 4, 0x41},
                        Case{1, 14, 0xC1}, Case{0, 14, 0x00}}) {
     UartSetFifo(tm.machine(), 0x3F8, c.enable, c.level);
-    EXPECT_EQ(uart.regs[kUartFcr], c.fcr) << int(c.level);
+    EXPECT_EQ(uart.regs[pc::kUartFcr], c.fcr) << int(c.level);
   }
 }
 
 TEST_F(UartDriverTest, ModemControlBitsChangeOneAtATime) {
   UartRaiseDtrRts(tm.machine(), 0x3F8);
-  EXPECT_EQ(uart.regs[kUartMcr], 0x03);
+  EXPECT_EQ(uart.regs[pc::kUartMcr], 0x03);
   UartSetRts(tm.machine(), 0x3F8, 0);
-  EXPECT_EQ(uart.regs[kUartMcr], 0x01);
+  EXPECT_EQ(uart.regs[pc::kUartMcr], 0x01);
   UartEnableOut2(tm.machine(), 0x3F8);
   UartSetDtr(tm.machine(), 0x3F8, 0);
-  EXPECT_EQ(uart.regs[kUartMcr], 0x08);
+  EXPECT_EQ(uart.regs[pc::kUartMcr], 0x08);
   UartSetRts(tm.machine(), 0x3F8, 1);
   UartDisableOut2(tm.machine(), 0x3F8);
-  EXPECT_EQ(uart.regs[kUartMcr], 0x02);
+  EXPECT_EQ(uart.regs[pc::kUartMcr], 0x02);
 }
 
 TEST_F(UartDriverTest, InstallAndUninstallLeaveIerZeroOut2SetAndTheIrqMasked) {
@@ -115,16 +115,16 @@ TEST_F(UartDriverTest, InstallAndUninstallLeaveIerZeroOut2SetAndTheIrqMasked) {
   const pc::InterruptHandler bios = tm->GetVector(0x0C);
   pc::InterruptHandler saved = UartInstall(
       tm.machine(), 0x3F8, 4, [&](pc::Regs&) { ++calls; }, 0x01);
-  EXPECT_EQ(uart.regs[kUartIer], 0x01);
-  EXPECT_EQ(uart.regs[kUartMcr] & 0x08, 0x08);
+  EXPECT_EQ(uart.regs[pc::kUartIer], 0x01);
+  EXPECT_EQ(uart.regs[pc::kUartMcr] & 0x08, 0x08);
   EXPECT_EQ(tm->pic().master().imr() & 0x10, 0);
   pc::Regs r;
   tm->GetVector(0x0C)(r);
   EXPECT_EQ(calls, 1);
 
   UartUninstall(tm.machine(), 0x3F8, 4, saved);
-  EXPECT_EQ(uart.regs[kUartIer], 0x00);
-  EXPECT_EQ(uart.regs[kUartMcr] & 0x08, 0x08);
+  EXPECT_EQ(uart.regs[pc::kUartIer], 0x00);
+  EXPECT_EQ(uart.regs[pc::kUartMcr] & 0x08, 0x08);
   EXPECT_EQ(tm->pic().master().imr() & 0x10, 0x10);
   EXPECT_EQ(static_cast<bool>(tm->GetVector(0x0C)), static_cast<bool>(bios));
 }
