@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
+#include <csignal>
 #include <cstring>
 #include <vector>
 
@@ -91,6 +92,11 @@ Terminal::Terminal(pc::Machine& machine, const TerminalOptions& options, int fd,
       DrawNow();
     }
     if (!options_.startNotice.empty() && notice_ == options_.startNotice) SetNotice("");
+  });
+  // A terminal that has gone (its emulator closed without a SIGHUP reaching us) ends the
+  // program as a hang-up does, instead of leaving it running with nobody to type to it.
+  input_.SetCloseWatch([this] {
+    if (options_.handleSignals) raise(SIGHUP);
   });
 }
 

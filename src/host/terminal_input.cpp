@@ -14,7 +14,7 @@ TerminalInput::~TerminalInput() {
   machine_.scheduler().Cancel(wake_);
 }
 
-void TerminalInput::OnPollReady(short revents) {
+void TerminalInput::OnPollReady(short /*revents*/) {
   uint8_t bytes[4096];
   const ssize_t n = read(fd_, bytes, sizeof bytes);
   if (n > 0) {
@@ -23,8 +23,8 @@ void TerminalInput::OnPollReady(short revents) {
   }
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
   // End of file, or a hung-up terminal: polling it again would return at once forever.
-  if (n == 0 || (revents & (POLLHUP | POLLERR | POLLNVAL))) closed_ = true;
-  if (n < 0) closed_ = true;
+  closed_ = true;
+  if (closeWatch_) closeWatch_();
 }
 
 void TerminalInput::Feed(const uint8_t* bytes, size_t count) {

@@ -41,6 +41,8 @@ class TerminalInput final : public pc::InputSource {
 
   // Called for every key typed, before the program gets it.
   void SetKeyWatch(std::function<void()> watch) { keyWatch_ = std::move(watch); }
+  // Called once when the terminal reaches its end or hangs up.
+  void SetCloseWatch(std::function<void()> watch) { closeWatch_ = std::move(watch); }
   // Bytes that came from the terminal now (OnPollReady reads them from the descriptor).
   void Feed(const uint8_t* bytes, size_t count);
   size_t Waiting() const { return waiting_.size() + urgent_.size(); }
@@ -61,6 +63,7 @@ class TerminalInput final : public pc::InputSource {
   int fd_;
   bool closed_ = false;
   std::function<void()> keyWatch_;
+  std::function<void()> closeWatch_;
   Notice notice_;
   int hiddenRow_ = kNoHiddenRow;
   KeyDecoder decoder_;

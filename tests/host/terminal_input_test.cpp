@@ -63,6 +63,23 @@ TEST(TerminalInput, KeysBeyondTheTypeAheadBufferWaitInOrder) {
   EXPECT_EQ(f.ReadKeys(), expected);
 }
 
+// The terminal's end (its emulator gone): the watch that ends the program is told once, the
+// keys typed before it are kept, and the descriptor is polled no more.
+TEST(TerminalInput, TheTerminalsEndIsToldOnceAndItsKeysAreKept) {
+  InputFixture f;
+  int told = 0;
+  f.input->SetCloseWatch([&] { ++told; });
+  f.Type("ab");
+  EXPECT_EQ(told, 0);
+  close(f.pipe_[1]);
+  f.pipe_[1] = -1;
+  f.input->OnPollReady(POLLHUP);
+  EXPECT_EQ(told, 1);
+  EXPECT_TRUE(f.input->closed());
+  EXPECT_EQ(f.input->PollFd(), -1);
+  EXPECT_EQ(f.ReadKeys(), (std::vector<uint16_t>{pc::keys::ForChar('a'), pc::keys::ForChar('b')}));
+}
+
 // A function or cursor key typed while a paste waits goes ahead of the waiting characters:
 // behind at most the type-ahead buffer's keys, so F10 and F3 act within half a second.
 TEST(TerminalInput, AKeyWithoutACharacterPassesTheWaitingPaste) {
