@@ -50,6 +50,15 @@ void Write(int fd, const std::string& bytes) {
 }
 
 // The same dialogue on either line: handshake, the patch with its echoes, a SAVE.
+// Sets the pseudo terminal's slave raw at `speed`, as a program on the board's line does.
+void SetRaw(int fd, speed_t speed) {
+  termios t{};
+  tcgetattr(fd, &t);
+  cfmakeraw(&t);
+  cfsetspeed(&t, speed);
+  tcsetattr(fd, TCSANOW, &t);
+}
+
 void Dialogue(int fd, const std::function<std::string(std::string)>& clean) {
   std::string got;
   Write(fd, "\x1b");
@@ -74,11 +83,7 @@ TEST(VekboardProgram, TalksOverAPseudoTerminalAndKeepsItOpen) {
   for (int session = 0; session < 2; ++session) {  // a second program finds it still there
     const int fd = open(board.address().c_str(), O_RDWR | O_NOCTTY);
     ASSERT_GE(fd, 0);
-    termios t{};
-    tcgetattr(fd, &t);
-    cfmakeraw(&t);
-    cfsetspeed(&t, B9600);
-    tcsetattr(fd, TCSANOW, &t);
+    SetRaw(fd, B9600);
     Dialogue(fd, [](std::string s) { return s; });
     if (session == 1) {
       std::string got;
@@ -106,11 +111,7 @@ TEST(VekboardProgram, RunsAProgramAtPowerUpAndLogsItsStartAndEnd) {
     ASSERT_EQ(board.address().rfind("/dev/pts/", 0), 0u) << board.address();
     const int fd = open(board.address().c_str(), O_RDWR | O_NOCTTY);
     ASSERT_GE(fd, 0);
-    termios t{};
-    tcgetattr(fd, &t);
-    cfmakeraw(&t);
-    cfsetspeed(&t, B9600);
-    tcsetattr(fd, TCSANOW, &t);
+    SetRaw(fd, B9600);
     std::string got;
     EXPECT_TRUE(ReadUntil(fd, got, kPrompt)) << got;
     EXPECT_NE(got.find("PROGRAMM START 0100\r\n!\r\nPROGRAMM ENDE\r\nAX="), std::string::npos)
@@ -137,11 +138,7 @@ TEST(VekboardProgram, FollowsARateSetOnThePseudoTerminalFromTheNextByte) {
     const int fd = open(board.address().c_str(), O_RDWR | O_NOCTTY);
     ASSERT_GE(fd, 0);
     for (const speed_t speed : {B9600, B4800}) {
-      termios t{};
-      tcgetattr(fd, &t);
-      cfmakeraw(&t);
-      cfsetspeed(&t, speed);
-      tcsetattr(fd, TCSANOW, &t);
+      SetRaw(fd, speed);
       Write(fd, "\x1b");
       got.clear();
       EXPECT_TRUE(ReadUntil(fd, got, "\x07" + kPrompt)) << got;

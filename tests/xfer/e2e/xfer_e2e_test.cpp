@@ -111,6 +111,19 @@ class XferE2eTest : public ::testing::TestWithParam<Program> {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(memory.data() + 0x0100), payload.size()),
               payload);
   }
+  // COM1, 9600 baud and the transfer button by their hot keys, then `name` as a new file.
+  void SendByHotKeys(const std::string& name) {
+    ASSERT_TRUE(WaitForText("COM2")) << Screen();
+    Pause(800);
+    Type("1");
+    ASSERT_TRUE(WaitForText("  EDIT")) << Screen();
+    Type("l");
+    Type("\xc3\xbc");  // ü
+    ASSERT_TRUE(WaitForText(GetParam().newFile)) << Screen();
+    Type("n");
+    Type(name);
+    Enter();
+  }
   void ShowListing() {
     Type("h");
     EXPECT_TRUE(WaitForText("PROG.BIN")) << Screen();
@@ -146,16 +159,7 @@ TEST_P(XferE2eTest, ByMouseClicks) {
 }
 
 TEST_P(XferE2eTest, ByHotKeys) {
-  ASSERT_TRUE(WaitForText("COM2")) << Screen();
-  Pause(800);
-  Type("1");
-  ASSERT_TRUE(WaitForText("  EDIT")) << Screen();
-  Type("l");
-  Type("\xc3\xbc");  // ü
-  ASSERT_TRUE(WaitForText(GetParam().newFile)) << Screen();
-  Type("n");
-  Type("PROG.BIN");
-  Enter();
+  ASSERT_NO_FATAL_FAILURE(SendByHotKeys("PROG.BIN"));
   EXPECT_TRUE(WaitForText(GetParam().acknowledged)) << Screen();
   ShowListing();
   ExpectQuitAndBoardHoldsTheFile();
@@ -167,16 +171,7 @@ TEST_P(XferE2eTest, AnExampleSentByXferRunsWithGInVekmon) {
   const std::string example = vek::testing::BinDir() + "/../share/vek/examples/hallo.bin";
   ASSERT_TRUE(std::filesystem::exists(example)) << "the examples are not built";
   std::filesystem::copy_file(example, dir_ + "/HALLO.BIN");
-  ASSERT_TRUE(WaitForText("COM2")) << Screen();
-  Pause(800);
-  Type("1");
-  ASSERT_TRUE(WaitForText("  EDIT")) << Screen();
-  Type("l");
-  Type("\xc3\xbc");  // ü
-  ASSERT_TRUE(WaitForText(GetParam().newFile)) << Screen();
-  Type("n");
-  Type("HALLO.BIN");
-  Enter();
+  ASSERT_NO_FATAL_FAILURE(SendByHotKeys("HALLO.BIN"));
   ASSERT_TRUE(WaitForText(GetParam().acknowledged)) << Screen();
   Type("q");
   ASSERT_TRUE(WaitForText("EXIT=1")) << Screen();
