@@ -15,10 +15,6 @@
 #include "host/prefix_keys.h"
 #include "host/printer_target.h"
 #include "host/serial_link_factory.h"
-#include "pc/bios_printer.h"
-#include "pc/bios_serial.h"
-#include "pc/com_port.h"
-#include "pc/serial_shutdown.h"
 
 namespace session {
 
@@ -149,7 +145,7 @@ std::vector<std::string> ProgramSession::DataLayers(const std::string& data) con
 bool ProgramSession::OpenRunLog(const host::HostOptions& options, const char* program,
                                 std::string& error) {
   if (options.log.empty()) return true;
-  pc::Machine& m = *machine_;
+  pc::Machine& m = pc_->machine();
   host::RunLog::Clocks clocks{
       [&m] { return m.clock().HostNow(); },
       [] {
@@ -163,37 +159,38 @@ bool ProgramSession::OpenRunLog(const host::HostOptions& options, const char* pr
 
 bool ProgramSession::Wire(const host::HostOptions& options, const board::BoardOptions& boardOptions,
                           const ProgramInfo& info, const char* argv0, std::string& error) {
-  machine_ = std::make_unique<pc::Machine>(std::make_unique<pc::RealClock>());
-  pc::Machine& m = *machine_;
-  m.mouse().SetInstalled(options.mouse);
-
+  PcOptions pcOptions;
+  pcOptions.clock = PcClock::kReal;
+  pcOptions.mouse = options.mouse;
   for (const host::DriveSetting& drive : options.drives)
-    drives_.Map(drive.letter - 'A', drive.directory);
-  drives_.StartIn(WorkingDirectory());
+    pcOptions.drives.push_back({drive.letter - 'A', drive.directory});
+  pcOptions.startIn = WorkingDirectory();
   if (info.installedData)
-    drives_.SetOverlayLayers(
-        DataLayers(pc::FindDataOverlay(ExecutablePath(argv0), VEK_DATA_FROM_BIN)));
-
-  if (!OpenRunLog(options, info.name, error)) return false;
-
-  pc::PrinterTargets targets{};
+    pcOptions.dataLayers =
+        DataLayers(pc::FindDataOverlay(ExecutablePath(argv0), VEK_DATA_FROM_BIN));
+  pcOptions.hostShell = true;
   for (int i = 0; i < 3; ++i) {
     if (options.lpt[i].kind == host::LptSetting::Kind::None) continue;
     printers_[i] =
         host::MakePrinterTarget(LptSettingText(options.lpt[i]), [this, i](const std::string& text) {
-          if (terminal_) terminal_->SetNotice("LPT" + std::to_string(i + 1) + ": " + text);
+          Notice("LPT" + std::to_string(i + 1) + ": " + text);
         });
-    targets[i] = printers_[i].get();
+    pcOptions.printers[i] = printers_[i].get();
   }
-  pc::InstallBiosPrinter(m, targets);
-  pc::InstallBiosSerial(m);
+  pcOptions.biosPrinter = true;
+  pcOptions.biosSerial = true;
+  pc_ = std::make_unique<Pc>(pcOptions);
+  return OpenRunLog(options, info.name, error) && OpenComPorts(options, boardOptions, info, error);
+}
 
+bool ProgramSession::OpenComPorts(const host::HostOptions& options,
+                                  const board::BoardOptions& boardOptions, const ProgramInfo& info,
+                                  std::string& error) {
+  pc::Machine& m = pc_->machine();
   for (int com = 1; com <= 4; ++com) {
     host::ComLinkContext context{m,
                                  com,
-                                 [this](std::string text) {
-                                   if (terminal_) terminal_->SetNotice(text);
-                                 },
+                                 [this](std::string text) { Notice(text); },
                                  [&m, &boardOptions](int) -> std::unique_ptr<pc::SerialLink> {
                                    return std::make_unique<board::InProcessLink>(
                                        m.clock(), m.scheduler(), boardOptions);
@@ -209,35 +206,15 @@ bool ProgramSession::Wire(const host::HostOptions& options, const board::BoardOp
     if (runLog_)
       result.link = std::make_unique<host::LoggedLink>(std::move(result.link), *runLog_,
                                                        "COM" + std::to_string(com));
-    auto uart = std::make_unique<pc::Uart16550>(pc::ComPortWiring(m, com));
-    uart->AttachLink(result.link.get());
-    links_.push_back(std::move(result.link));
-    uarts_.push_back(std::move(uart));
+    pc_->Connect(com, std::move(result.link));
   }
-
-  shell_ = std::make_unique<host::ShellInterpreter>(
-      [this](const std::function<int()>& child) {
-        return terminal_ ? terminal_->RunOnRealTerminal(child) : child();
-      },
-      [](const char* name) { return std::getenv(name); });
-  files_ = std::make_unique<pc::DosFileSystem>(m, drives_, nullptr, shell_.get());
-  files_->Install();
   return true;
 }
 
+// The PC goes first, so that a notice from what it drops, or from a printer after it, finds
+// no terminal.
 ProgramSession::~ProgramSession() {
-  terminal_.reset();
-  // The UARTs go before the links they hold.
-  uarts_.clear();
-  links_.clear();
-}
-
-// A byte the program wrote last (vekmon's ESC at F10, xfer's QUIT) still reaches the far end.
-void ProgramSession::FinishOutput() {
-  std::vector<pc::Uart16550*> uarts;
-  for (const auto& uart : uarts_)
-    uarts.push_back(uart.get());
-  pc::FinishSerialOutput(*machine_, uarts);
+  pc_.reset();
 }
 
 int ProgramSession::Run(const std::function<int(pc::Machine&, int, const char* const*)>& program) {
@@ -246,17 +223,16 @@ int ProgramSession::Run(const std::function<int(pc::Machine&, int, const char* c
   terminalOptions.language = language_;
   terminalOptions.colors = colors_;
   if (functionKeys_) terminalOptions.startNotice = host::PrefixKeysHint(language_);
-  terminal_ = host::Terminal::Open(*machine_, terminalOptions, error);
-  if (!terminal_) {
+  if (!pc_->OpenTerminal(terminalOptions, error)) {
     std::fprintf(stderr, "%s: %s\n", programArgs_[0].c_str(), error.c_str());
     return 1;
   }
   std::vector<const char*> args;
   for (const std::string& arg : programArgs_)
     args.push_back(arg.c_str());
-  const int status = program(*machine_, static_cast<int>(args.size()), args.data());
-  FinishOutput();
-  terminal_->Close();
+  const int status = program(pc_->machine(), static_cast<int>(args.size()), args.data());
+  pc_->FinishSerialOutput();
+  pc_->terminal()->Close();
   return status;
 }
 

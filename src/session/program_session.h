@@ -14,14 +14,9 @@
 #include "host/host_options.h"
 #include "host/notice_texts.h"
 #include "host/run_log.h"
-#include "host/shell_interpreter.h"
-#include "host/terminal.h"
-#include "pc/dos_drives.h"
-#include "pc/dos_files.h"
 #include "pc/machine.h"
 #include "pc/printer.h"
-#include "pc/serial_link.h"
-#include "pc/uart16550.h"
+#include "session/pc_assembly.h"
 
 namespace session {
 
@@ -58,7 +53,7 @@ class ProgramSession {
   // program's exit status.
   int Run(const std::function<int(pc::Machine&, int, const char* const*)>& program);
 
-  pc::Machine& machine() { return *machine_; }
+  pc::Machine& machine() { return pc_->machine(); }
 
  private:
   ProgramSession() = default;
@@ -66,17 +61,16 @@ class ProgramSession {
             const ProgramInfo& info, const char* argv0, std::string& error);
   bool OpenRunLog(const host::HostOptions& options, const char* program, std::string& error);
   std::vector<std::string> DataLayers(const std::string& data) const;
-  void FinishOutput();
+  bool OpenComPorts(const host::HostOptions& options, const board::BoardOptions& boardOptions,
+                    const ProgramInfo& info, std::string& error);
+  void Notice(const std::string& text) {
+    if (pc_) pc_->Notice(text);
+  }
 
-  std::unique_ptr<pc::Machine> machine_;
-  pc::DriveTable drives_;
+  // The printers and the run log outlive the PC, whose printer service and links write to them.
   std::array<std::unique_ptr<pc::Printer>, 3> printers_;
-  std::unique_ptr<host::RunLog> runLog_;  // before the links, which write to it to the end
-  std::vector<std::unique_ptr<pc::SerialLink>> links_;
-  std::vector<std::unique_ptr<pc::Uart16550>> uarts_;
-  std::unique_ptr<host::Terminal> terminal_;
-  std::unique_ptr<host::ShellInterpreter> shell_;
-  std::unique_ptr<pc::DosFileSystem> files_;
+  std::unique_ptr<host::RunLog> runLog_;
+  std::unique_ptr<Pc> pc_;
   std::vector<std::string> programArgs_;
   std::string language_;  // "de" or "en", for the host's own texts
   bool functionKeys_ = false;

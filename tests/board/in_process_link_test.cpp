@@ -14,9 +14,9 @@ namespace {
 class InProcessLinkTest : public ::testing::Test {
  protected:
   InProcessLinkTest()
-      : link_(machine_->clock(), machine_->scheduler(), {}),
-        uart_(pc::ComPortWiring(machine_.machine(), 1)) {
-    uart_.AttachLink(&link_);
+      : link_(machine_.pc().Attach<InProcessLink>(1, machine_->clock(), machine_->scheduler(),
+                                                  BoardOptions{})),
+        uart_(machine_.pc().uart(1)) {
     Out(pc::kUartLcr, 0x83);  // 9600 8N1, FIFO on, DTR and RTS
     Out(pc::kUartData, 12);
     Out(pc::kUartIer, 0);
@@ -41,8 +41,8 @@ class InProcessLinkTest : public ::testing::Test {
   }
 
   pc::TestMachine machine_;
-  InProcessLink link_;
-  pc::Uart16550 uart_;
+  InProcessLink& link_;  // kept by the PC
+  pc::Uart16550& uart_;
 };
 
 TEST_F(InProcessLinkTest, AnswersEscWithBelAndShowsItsLinesOnTheMsr) {

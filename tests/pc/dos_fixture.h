@@ -57,11 +57,8 @@ struct DosResult {
 
 class DosFixture {
  public:
-  explicit DosFixture(HostFileIo* io = nullptr) : files_(tm.machine(), drives, io) {
-    drives.Map(kDriveC, root.path());
-    drives.StartIn(root.path());
-    files_.Install();
-  }
+  explicit DosFixture(HostFileIo* io = nullptr)
+      : tm(session::PcOptions{.startIn = root.path(), .fileIo = io}) {}
 
   DosResult Call(uint8_t ah, uint8_t al = 0, void* data = nullptr, uint16_t bx = 0, uint16_t cx = 0,
                  uint16_t dx = 0) {
@@ -109,16 +106,12 @@ class DosFixture {
     return r.ok ? std::string(buffer) : "<error " + std::to_string(r.ax) + ">";
   }
 
+  TempDir root;  // outlives the machine whose drive C: it is
   TestMachine tm;
-  TempDir root;
-  DriveTable drives;
+  DriveTable& drives = tm.pc().drives();
   Regs last;
 
- private:
-  DosFileSystem files_;
-
- public:
-  DosFileSystem& files() { return files_; }
+  DosFileSystem& files() { return *tm.pc().files(); }
 };
 
 }  // namespace pc

@@ -4,7 +4,17 @@
 
 namespace pc {
 
-TestMachine::TestMachine() : machine_(std::make_unique<VirtualClock>()) {
+namespace {
+
+session::PcOptions OnTheVirtualClock(session::PcOptions options) {
+  options.clock = session::PcClock::kVirtual;
+  return options;
+}
+
+}  // namespace
+
+TestMachine::TestMachine(session::PcOptions options)
+    : pc_(OnTheVirtualClock(std::move(options))), machine_(pc_.machine()) {
   machine_.io().SetLogging(true);
   machine_.SetStallHandler([](const std::string& message) { throw MachineStalled(message); });
 }

@@ -1,5 +1,6 @@
-// A machine on the virtual clock for tests: scripted keys and mouse, runs with a time limit,
-// the screen as text and cells, and the log of port writes.
+// A PC on the virtual clock for tests, assembled as every PC is (the options add drives, BIOS
+// services and the like): scripted keys and mouse, runs with a time limit, the screen as text
+// and cells, and the log of port writes.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "pc/machine.h"
+#include "session/pc_assembly.h"
 
 namespace pc {
 
@@ -25,9 +27,12 @@ struct MachineStalled : std::runtime_error {
 
 class TestMachine {
  public:
-  TestMachine();
+  // The options' clock is always the virtual one.
+  explicit TestMachine(session::PcOptions options = {});
 
   Machine& machine() { return machine_; }
+  // The PC around the machine: its drives, file services and COM ports.
+  session::Pc& pc() { return pc_; }
   Machine* operator->() { return &machine_; }
   Nanos Now() const { return machine_.Now(); }
 
@@ -66,7 +71,8 @@ class TestMachine {
   void DeliverKey(uint16_t word);
   void PumpKeys();
 
-  mutable Machine machine_;
+  session::Pc pc_;
+  Machine& machine_;
   std::deque<uint16_t> pendingKeys_;
   EventId pumpEvent_ = kNoEvent;
   uint8_t mouseButtons_ = 0;

@@ -18,8 +18,7 @@ namespace vekmon {
 
 class LinkedMonitor : public MonitorFixture {
  public:
-  LinkedMonitor() : link(tm.machine()), uart(pc::ComPortWiring(tm.machine(), 1)) {
-    uart.AttachLink(&link);
+  LinkedMonitor() : link(tm.pc().Attach<pc::ScriptedLink>(1, tm.machine())), uart(tm.pc().uart(1)) {
     link.SetInputs({.cts = true, .dsr = true, .dcd = true});
     UseMessages(
         "10109 CASIN/CASOUT werden umgestellt\r\n"
@@ -57,8 +56,8 @@ class LinkedMonitor : public MonitorFixture {
     RunLoop(pc::CharacterTime(link.format()) * static_cast<pc::Nanos>(bytes.size()) + settle);
   }
 
-  pc::ScriptedLink link;  // outlives the UART attached to it
-  pc::Uart16550 uart;
+  pc::ScriptedLink& link;  // COM1's far end, kept by the PC
+  pc::Uart16550& uart;
 };
 
 }  // namespace vekmon

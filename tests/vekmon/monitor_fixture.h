@@ -10,8 +10,6 @@
 #include <string>
 
 #include "console/console.h"
-#include "pc/dos_drives.h"
-#include "pc/dos_files.h"
 #include "support/failing_file_io.h"
 #include "support/test_machine.h"
 #include "vekmon/core/monitor.h"
@@ -21,12 +19,6 @@ namespace vekmon {
 class MonitorFixture {
  public:
   MonitorFixture() {
-    char pattern[] = "/tmp/vekmon-test-XXXXXX";
-    dir_ = mkdtemp(pattern);
-    drives_.Map(pc::kDriveC, dir_);
-    drives_.StartIn(dir_);
-    files_ = std::make_unique<pc::DosFileSystem>(tm.machine(), drives_, &io);
-    files_->Install();
     m.setup = MonitorSetup{};
     std::snprintf(m.start.StartDirectory, kPathSize, "C:\\");
   }
@@ -34,7 +26,7 @@ class MonitorFixture {
 
   const std::string& dir() const { return dir_; }
   // The installed data (language folders, default vek.cfg) beneath C:, as the program has it.
-  void UseDataOverlay(const std::string& hostDir) { drives_.SetOverlay(hostDir); }
+  void UseDataOverlay(const std::string& hostDir) { tm.pc().drives().SetOverlay(hostDir); }
   std::string HostPath(const std::string& name) const { return dir_ + "/" + name; }
   void WriteHostFile(const std::string& name, const std::string& bytes) const {
     std::filesystem::create_directories(std::filesystem::path(HostPath(name)).parent_path());
@@ -52,14 +44,18 @@ class MonitorFixture {
 
   // The drives' file system: the real one until a test makes its writes or closes fail.
   pc::FailingFileIo io;
-  pc::TestMachine tm;
-  console::Console con{tm.machine()};
-  Monitor m{tm.machine(), con};
 
  private:
-  std::string dir_;
-  pc::DriveTable drives_;
-  std::unique_ptr<pc::DosFileSystem> files_;
+  static std::string MakeDir() {
+    char pattern[] = "/tmp/vekmon-test-XXXXXX";
+    return mkdtemp(pattern);
+  }
+  std::string dir_ = MakeDir();
+
+ public:
+  pc::TestMachine tm{session::PcOptions{.startIn = dir_, .fileIo = &io}};
+  console::Console con{tm.machine()};
+  Monitor m{tm.machine(), con};
 };
 
 }  // namespace vekmon

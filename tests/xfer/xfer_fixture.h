@@ -12,15 +12,10 @@
 #include "board/in_process_link.h"
 #include "console/console.h"
 #include "dosrt/runtime.h"
-#include "pc/bios_printer.h"
 #include "pc/bios_serial.h"
-#include "pc/com_port.h"
 #include "pc/command_interpreter.h"
-#include "pc/dos_drives.h"
-#include "pc/dos_files.h"
 #include "pc/dos_fixture.h"
 #include "pc/printer.h"
-#include "pc/com_port.h"
 #include "support/screen_script.h"
 #include "support/test_machine.h"
 #include "xfer/main_screen.h"
@@ -119,19 +114,17 @@ class XferFixture {
 
   explicit XferFixture(const Edition& edition = kGermanEdition,
                        const board::BoardOptions& options = {}, pc::HostFileIo* io = nullptr)
-      : com1(tm, options, &boardLog),
-        com2(tm, options, &boardLog),
-        uart1(pc::ComPortWiring(tm.machine(), 1)),
-        uart2(pc::ComPortWiring(tm.machine(), 2)),
-        files_(tm.machine(), drives_, io, &interpreter),
+      : tm(session::PcOptions{.startIn = root.path(),
+                              .fileIo = io,
+                              .shell = &interpreter,
+                              .biosPrinter = true,
+                              .printers = {&printer, nullptr, nullptr},
+                              .biosSerial = true}),
+        com1(tm.pc().Attach<RecordingBoardLink>(1, tm, options, &boardLog)),
+        com2(tm.pc().Attach<RecordingBoardLink>(2, tm, options, &boardLog)),
+        uart1(tm.pc().uart(1)),
+        uart2(tm.pc().uart(2)),
         x(tm.machine(), console, runtime, edition) {
-    uart1.AttachLink(&com1);
-    uart2.AttachLink(&com2);
-    drives_.Map(pc::kDriveC, root.path());
-    drives_.StartIn(root.path());
-    files_.Install();
-    pc::InstallBiosPrinter(tm.machine(), {&printer, nullptr, nullptr});
-    pc::InstallBiosSerial(tm.machine());
     tm->SetVector(0x14, [this](pc::Regs& r) {
       const SerialCall call{r.ah(), r.dx, r.al(), 0, tm.Now()};
       pc::BiosSerialCall(tm.machine(), r);
@@ -180,7 +173,7 @@ class XferFixture {
     return values;
   }
   std::string Host(const std::string& name) const { return root.Read(name); }
-  void MapDrive(int drive, const std::string& directory) { drives_.Map(drive, directory); }
+  void MapDrive(int drive, const std::string& directory) { tm.pc().drives().Map(drive, directory); }
   void WriteFile(const std::string& name, const std::string& bytes) const {
     root.Write(name, bytes);
   }
@@ -189,15 +182,16 @@ class XferFixture {
                        static_cast<size_t>(count));
   }
 
-  mutable pc::TestMachine tm;
+  // What the PC uses goes before it and outlives it.
   pc::TempDir root;
-  std::vector<std::string> boardLog;
-  RecordingBoardLink com1;  // outlive the UARTs attached to them
-  RecordingBoardLink com2;
-  pc::Uart16550 uart1;
-  pc::Uart16550 uart2;
   KeepingPrinter printer;
   RecordingInterpreter interpreter;
+  std::vector<std::string> boardLog;
+  mutable pc::TestMachine tm;
+  RecordingBoardLink& com1;  // kept by the PC, which drops them after their UARTs
+  RecordingBoardLink& com2;
+  pc::Uart16550& uart1;
+  pc::Uart16550& uart2;
   std::vector<SerialCall> serialCalls;
   std::vector<ToneChange> tones;
 
@@ -212,8 +206,6 @@ class XferFixture {
    private:
     XferFixture& f_;
   };
-  pc::DriveTable drives_;
-  pc::DosFileSystem files_;
   Speaker speaker_{*this};
 
  public:

@@ -11,7 +11,6 @@
 
 #include "board/in_process_link.h"
 #include "pc/key_words.h"
-#include "pc/com_port.h"
 #include "vekmon/files/message_file.h"
 #include "vekmon/monitor_fixture.h"
 #include "vekmon/terminal/startup.h"
@@ -24,8 +23,8 @@ class BoardScenario : public MonitorFixture {
   static constexpr pc::Nanos kPoll = 10 * pc::kMillisecond;
 
   explicit BoardScenario(const board::BoardOptions& options = {})
-      : link(tm->clock(), tm->scheduler(), options), uart(pc::ComPortWiring(tm.machine(), 1)) {
-    uart.AttachLink(&link);
+      : link(tm.pc().Attach<board::InProcessLink>(1, tm->clock(), tm->scheduler(), options)),
+        uart(tm.pc().uart(1)) {
     UseDataOverlay(VEK_DATA_DIR);
   }
 
@@ -104,8 +103,8 @@ class BoardScenario : public MonitorFixture {
     return GetMessage(m, number);
   }
 
-  board::InProcessLink link;  // outlives the UART attached to it
-  pc::Uart16550 uart;
+  board::InProcessLink& link;  // COM1's far end, kept by the PC
+  pc::Uart16550& uart;
 
  private:
   struct Step {

@@ -273,8 +273,8 @@ TEST_F(SettingsEditorTest, LeavingRestoresTheScreenAndTheCursor) {
 // line whose board answers ESC with BEL.
 class SettingsRestartTest : public SettingsEditorTest {
  protected:
-  SettingsRestartTest() : link(tm.machine()), uart(pc::ComPortWiring(tm.machine(), 1)) {
-    uart.AttachLink(&link);
+  SettingsRestartTest()
+      : link(tm.pc().Attach<pc::ScriptedLink>(1, tm.machine())), uart(tm.pc().uart(1)) {
     link.SetInputs({.cts = true, .dsr = true, .dcd = true});
     link.SetResponder([this](uint8_t b) {
       if (b == 27) link.Inject("\x07");
@@ -294,8 +294,8 @@ class SettingsRestartTest : public SettingsEditorTest {
     ASSERT_EQ(result, StartResult::EnterLoop);
   }
 
-  pc::ScriptedLink link;  // outlives the UART attached to it
-  pc::Uart16550 uart;
+  pc::ScriptedLink& link;  // COM1's far end, kept by the PC
+  pc::Uart16550& uart;
 };
 
 TEST_F(SettingsRestartTest, TheRestartReadsTheSavedFile) {

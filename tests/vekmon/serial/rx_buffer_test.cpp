@@ -19,8 +19,7 @@ namespace {
 // COM1 set up as the monitor sets it up, with the receive handler installed and the tick on.
 class SerialFixture : public ::testing::Test {
  protected:
-  SerialFixture() : link(tm.machine()), uart(pc::ComPortWiring(tm.machine(), 1)) {
-    uart.AttachLink(&link);
+  SerialFixture() : link(tm.pc().Attach<pc::ScriptedLink>(1, tm.machine())), uart(tm.pc().uart(1)) {
     pc::Machine& m = tm.machine();
     port.base = ComPortBase(m, 1);
     port.irq = 4;
@@ -40,8 +39,8 @@ class SerialFixture : public ::testing::Test {
   int Take() { return TakeRxByte(tm.machine(), port, rx); }
 
   pc::TestMachine tm;
-  pc::ScriptedLink link;  // outlives the UART attached to it
-  pc::Uart16550 uart;
+  pc::ScriptedLink& link;  // COM1's far end, kept by the PC
+  pc::Uart16550& uart;
   SerialPortConfig port;
   RxBuffer rx;
   TickCounters ticks;

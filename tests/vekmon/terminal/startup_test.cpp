@@ -24,8 +24,7 @@ constexpr char kMessages[] =
 // The whole start-up against a scripted line: the board answers the n-th ESC with BEL.
 class StartupTest : public MonitorFixture, public ::testing::Test {
  protected:
-  StartupTest() : link(tm.machine()), uart(pc::ComPortWiring(tm.machine(), 1)) {
-    uart.AttachLink(&link);
+  StartupTest() : link(tm.pc().Attach<pc::ScriptedLink>(1, tm.machine())), uart(tm.pc().uart(1)) {
     link.SetInputs({.cts = true, .dsr = true, .dcd = true});
     WriteHostFile("deutsch/deutsch.msg", kMessages);
     WriteHostFile("deutsch/deutsch.hlp", "$AAllgemein\r\ntext\r\n#\r\n");
@@ -54,8 +53,8 @@ class StartupTest : public MonitorFixture, public ::testing::Test {
     WriteHostFile("vek.cfg", file);
   }
 
-  pc::ScriptedLink link;  // outlives the UART attached to it
-  pc::Uart16550 uart;
+  pc::ScriptedLink& link;  // COM1's far end, kept by the PC
+  pc::Uart16550& uart;
   int escs = 0;
 };
 
