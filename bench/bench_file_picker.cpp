@@ -17,9 +17,8 @@
 
 #include "bench_goals.h"
 #include "dosrt/exit_list.h"
-#include "pc/dos_drives.h"
-#include "pc/dos_files.h"
 #include "pc/machine.h"
+#include "session/pc_assembly.h"
 #include "toolkit/file_picker.h"
 #include "toolkit/toolkit.h"
 
@@ -57,15 +56,9 @@ class LongNames {
 
 // A machine with drive C: on the directory and the toolkit on it.
 struct Platform {
-  explicit Platform(const std::string& dir) {
-    drives.Map(pc::kDriveC, dir);
-    drives.StartIn(dir);
-    files = std::make_unique<pc::DosFileSystem>(machine, drives);
-    files->Install();
-  }
-  pc::Machine machine{std::make_unique<pc::VirtualClock>()};
-  pc::DriveTable drives;
-  std::unique_ptr<pc::DosFileSystem> files;
+  explicit Platform(const std::string& dir) : virtualPc({.startIn = dir}) {}
+  session::Pc virtualPc;
+  pc::Machine& machine = virtualPc.machine();
   dosrt::ExitList exits;
   toolkit::Toolkit tk{machine, exits};
 };

@@ -33,11 +33,9 @@
 #include "board/hex_file.h"
 #include "board/intel_hex.h"
 #include "console/console.h"
-#include "pc/com_port.h"
-#include "pc/dos_drives.h"
-#include "pc/dos_files.h"
 #include "pc/key_words.h"
 #include "pc/machine.h"
+#include "session/pc_assembly.h"
 #include "transfer_board_ends.h"
 #include "vekmon/core/monitor.h"
 #include "vekmon/files/setup_file.h"
@@ -121,9 +119,16 @@ double BareReaderPercent(pc::Nanos charTime, pc::Nanos duration) {
   return 100.0 * cpu / wall;
 }
 
-std::unique_ptr<pc::Clock> MakeClock(Clocks clocks) {
-  if (clocks == Clocks::kReal) return std::make_unique<pc::RealClock>();
-  return std::make_unique<pc::VirtualClock>();
+// The monitor's platform: drive C: on `dir` with the installed data beneath it.
+session::PcOptions PlatformOptions(Clocks clocks, const std::string& dir) {
+  return {.clock = clocks == Clocks::kReal ? session::PcClock::kReal : session::PcClock::kVirtual,
+          .startIn = dir,
+          .dataLayers = {VEK_DATA_DIR}};
+}
+
+std::string MakeDir() {
+  char pattern[] = "/tmp/vekmon-bench-XXXXXX";
+  return mkdtemp(pattern);
 }
 
 // The board's memory at the start: the power-up contents with a pseudo-random range on top.
@@ -152,18 +157,14 @@ std::string InvertRecords(std::string text) {
 class TransferBench {
  public:
   TransferBench(Clocks clocks, uint16_t last)
-      : clocks_(clocks), last_(last), startMemory_(StartMemory(last)), machine_(MakeClock(clocks)) {
-    char pattern[] = "/tmp/vekmon-bench-XXXXXX";
-    dir_ = mkdtemp(pattern);
-    drives_.Map(pc::kDriveC, dir_);
-    drives_.StartIn(dir_);
-    drives_.SetOverlay(VEK_DATA_DIR);
-    files_ = std::make_unique<pc::DosFileSystem>(machine_, drives_);
-    files_->Install();
+      : clocks_(clocks),
+        last_(last),
+        startMemory_(StartMemory(last)),
+        pc_(PlatformOptions(clocks, dir_)) {
     std::snprintf(monitor_.start.StartDirectory, vekmon::kPathSize, "C:\\");
   }
   ~TransferBench() {
-    uart_.AttachLink(nullptr);
+    if (link_) pc_.uart(1).AttachLink(nullptr);
     std::filesystem::remove_all(dir_);
   }
 
@@ -201,13 +202,11 @@ class TransferBench {
   Clocks clocks_;
   uint16_t last_;
   board::BoardMemory startMemory_;
-  pc::Machine machine_;
+  std::string dir_ = MakeDir();
+  session::Pc pc_;
+  pc::Machine& machine_ = pc_.machine();
   std::unique_ptr<bench::BoardEnd> board_;
-  std::unique_ptr<bench::CountingLink> link_;
-  pc::Uart16550 uart_{pc::ComPortWiring(machine_, 1)};
-  std::string dir_;
-  pc::DriveTable drives_;
-  std::unique_ptr<pc::DosFileSystem> files_;
+  std::unique_ptr<bench::CountingLink> link_;  // on COM1 until the bench ends
   console::Console console_{machine_};
   vekmon::Monitor monitor_{machine_, console_};
   std::deque<Step> steps_;
@@ -419,7 +418,7 @@ bool TransferBench::StartBoard() {
     board_ = std::move(board);
   }
   link_ = std::make_unique<bench::CountingLink>(board_->link());
-  uart_.AttachLink(link_.get());
+  pc_.Connect(1, *link_);
   return true;
 }
 

@@ -7,12 +7,12 @@
 
 #include "bench_goals.h"
 #include "bench_support.h"
-#include "pc/machine.h"
+#include "session/pc_assembly.h"
 
 int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
-  pc::Machine machine(std::make_unique<pc::RealClock>());
-  const bench::IdleFigures idle = bench::IdleAtVekmonTicks(machine, seconds);
+  session::Pc virtualPc({.clock = session::PcClock::kReal});
+  const bench::IdleFigures idle = bench::IdleAtVekmonTicks(virtualPc.machine(), seconds);
   std::printf("idle in Idle() with vekmon's 100 Hz tick for %.2f s:\n", idle.wallSeconds);
   bench::Goals goals;
   goals.AtMost("CPU", idle.percentOfACore(), 0.05, "% of a core");

@@ -15,8 +15,8 @@
 #include "bench_goals.h"
 #include "bench_support.h"
 #include "host/serial_device_link.h"
-#include "pc/com_port.h"
 #include "pc/machine.h"
+#include "session/pc_assembly.h"
 #include "vekmon/serial/port_setup.h"
 #include "vekmon/serial/rx_buffer.h"
 #include "vekmon/serial/uart_driver.h"
@@ -58,7 +58,8 @@ std::optional<Round> Receive(size_t total) {
   char name[64];
   if (openpty(&master, &slave, name, nullptr, nullptr) != 0) return std::nullopt;
   close(slave);
-  pc::Machine machine(std::make_unique<pc::RealClock>());
+  session::Pc virtualPc({.clock = session::PcClock::kReal});
+  pc::Machine& machine = virtualPc.machine();
   std::string error;
   auto link = host::SerialDeviceLink::Open(machine, {name, "COM1", {}}, error);
   if (!link) {
@@ -66,8 +67,7 @@ std::optional<Round> Receive(size_t total) {
     close(master);
     return std::nullopt;
   }
-  pc::Uart16550 uart(pc::ComPortWiring(machine, 1));
-  uart.AttachLink(link.get());
+  pc::Uart16550& uart = virtualPc.Connect(1, *link);
   const vekmon::SerialPortConfig port{vekmon::ComPortBase(machine, 1), 4};
   vekmon::RxBuffer rx;
   const pc::InterruptHandler saved = vekmon::SetUpMonitorPort(machine, port, kBaud, rx);

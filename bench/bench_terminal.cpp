@@ -21,6 +21,7 @@
 #include "console/console.h"
 #include "host/terminal.h"
 #include "pc/machine.h"
+#include "session/pc_assembly.h"
 
 namespace {
 
@@ -110,14 +111,15 @@ struct Pty {
   }
 };
 
-std::unique_ptr<host::Terminal> OpenTerminal(pc::Machine& machine, int fd) {
+// The PC's terminal on `fd`; null when it does not open.
+host::Terminal* OpenTerminal(session::Pc& virtualPc, int fd) {
   host::TerminalOptions options;
   options.fd = fd;
   options.handleSignals = false;
   std::string error;
-  std::unique_ptr<host::Terminal> terminal = host::Terminal::Open(machine, options, error);
-  if (!terminal) std::fprintf(stderr, "bench_terminal: %s\n", error.c_str());
-  return terminal;
+  if (!virtualPc.OpenTerminal(options, error))
+    std::fprintf(stderr, "bench_terminal: %s\n", error.c_str());
+  return virtualPc.terminal();
 }
 
 // vekmon's screen: the monitor window over rows 1-24 full of earlier lines, a status line
@@ -128,10 +130,11 @@ double BytesPerBoardLine(const char* term, double bytesPerSecond) {
   Pty pty;
   if (!pty.Open()) return -1;
   setenv("TERM", term, 1);
-  pc::Machine machine(std::make_unique<pc::RealClock>());
+  session::Pc virtualPc({.clock = session::PcClock::kReal});
+  pc::Machine& machine = virtualPc.machine();
   PtyCounter counter(pty.master);
   machine.AddPollable(&counter);
-  std::unique_ptr<host::Terminal> terminal = OpenTerminal(machine, pty.slave);
+  host::Terminal* terminal = OpenTerminal(virtualPc, pty.slave);
   if (!terminal) return -1;
   console::Console con(machine);
   con.SetWindow(1, 25, 80, 25);
@@ -179,8 +182,9 @@ bool MeasureFramesAndIdle(double seconds, bench::Goals& goals) {
   if (!pty.Open()) return false;
   setenv("TERM", "xterm-256color", 1);
   PtyReader reader(pty.master);
-  pc::Machine machine(std::make_unique<pc::RealClock>());
-  std::unique_ptr<host::Terminal> terminal = OpenTerminal(machine, pty.slave);
+  session::Pc virtualPc({.clock = session::PcClock::kReal});
+  pc::Machine& machine = virtualPc.machine();
+  host::Terminal* terminal = OpenTerminal(virtualPc, pty.slave);
   if (!terminal) return false;
   Fill(machine, 25, 'A', 0x1F);
   terminal->DrawNow();

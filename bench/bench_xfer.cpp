@@ -15,12 +15,9 @@
 #include "board/in_process_link.h"
 #include "console/console.h"
 #include "dosrt/runtime.h"
-#include "pc/bios_serial.h"
-#include "pc/com_port.h"
-#include "pc/dos_drives.h"
-#include "pc/dos_files.h"
 #include "pc/machine.h"
 #include "pc/screen.h"
+#include "session/pc_assembly.h"
 #include "xfer/main_screen.h"
 #include "xfer/transfer.h"
 #include "xfer/xfer.h"
@@ -33,31 +30,27 @@ constexpr uint32_t kBaud = 9600;
 // One machine with xfer's platform: drive C: in a fresh directory, the board on COM1.
 class Platform {
  public:
-  explicit Platform(std::unique_ptr<pc::Clock> clock)
-      : machine(std::move(clock)), board_(machine.clock(), machine.scheduler(), {}) {
-    char pattern[] = "/tmp/xfer-bench-XXXXXX";
-    dir = mkdtemp(pattern);
-    drives_.Map(pc::kDriveC, dir);
-    drives_.StartIn(dir);
-    files_ = std::make_unique<pc::DosFileSystem>(machine, drives_);
-    files_->Install();
-    pc::InstallBiosSerial(machine);
-    uart_.AttachLink(&board_);
-  }
-  ~Platform() {
-    uart_.AttachLink(nullptr);
-    std::filesystem::remove_all(dir);
-  }
+  explicit Platform(session::PcClock clock)
+      : pc_({.clock = clock, .startIn = dir, .biosSerial = true}),
+        board_(pc_.Attach<board::InProcessLink>(1, machine.clock(), machine.scheduler(),
+                                                board::BoardOptions{})) {}
+  ~Platform() { std::filesystem::remove_all(dir); }
   board::Board& board() { return board_.board(); }
 
-  pc::Machine machine;
-  std::string dir;
+  std::string dir = MakeDir();
 
  private:
-  board::InProcessLink board_;
-  pc::Uart16550 uart_{pc::ComPortWiring(machine, 1)};
-  pc::DriveTable drives_;
-  std::unique_ptr<pc::DosFileSystem> files_;
+  static std::string MakeDir() {
+    char pattern[] = "/tmp/xfer-bench-XXXXXX";
+    return mkdtemp(pattern);
+  }
+  session::Pc pc_;
+
+ public:
+  pc::Machine& machine = pc_.machine();
+
+ private:
+  board::InProcessLink& board_;
 
  public:
   console::Console console{machine};
@@ -66,7 +59,7 @@ class Platform {
 };
 
 bool Transfer() {
-  Platform p(std::make_unique<pc::VirtualClock>());
+  Platform p(session::PcClock::kVirtual);
   std::string bytes(kFileBytes, '\0');
   for (int i = 0; i < kFileBytes; ++i)
     bytes[i] = static_cast<char>(i * 31 + 7);
@@ -110,7 +103,7 @@ class CountingScreen : public pc::Screen {
 };
 
 bool Idle(double seconds) {
-  Platform p(std::make_unique<pc::RealClock>());
+  Platform p(session::PcClock::kReal);
   CountingScreen screen;
   p.machine.SetScreen(&screen);
   p.machine.keyboard().PushKey(0x0231);  // '1': COM1

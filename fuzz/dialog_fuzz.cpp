@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dosrt/exit_list.h"
+#include "fuzz_pc.h"
 #include "pc/machine.h"
 #include "toolkit/button.h"
 #include "toolkit/char_filter.h"
@@ -78,8 +79,8 @@ void Schedule(pc::Machine& m, pc::Nanos at, const uint8_t* event, uint8_t& butto
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
-  pc::Machine machine(std::make_unique<pc::VirtualClock>());
-  machine.SetWatchdogLimit(1'000'000);
+  session::Pc virtualPc(fuzzing::FuzzPc());
+  pc::Machine& machine = virtualPc.machine();
   dosrt::ExitList exits;
   Toolkit tk(machine, exits);
   if (data[1] & 1) machine.video().SetMode(1);

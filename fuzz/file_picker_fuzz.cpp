@@ -16,8 +16,7 @@
 #include <vector>
 
 #include "dosrt/exit_list.h"
-#include "pc/dos_drives.h"
-#include "pc/dos_files.h"
+#include "fuzz_pc.h"
 #include "pc/machine.h"
 #include "toolkit/file_picker.h"
 #include "toolkit/mouse.h"
@@ -119,13 +118,9 @@ void Schedule(pc::Machine& m, pc::Nanos at, const uint8_t* event) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  pc::Machine machine(std::make_unique<pc::VirtualClock>());
-  machine.SetWatchdogLimit(1'000'000);
-  pc::DriveTable drives;
-  drives.Map(pc::kDriveC, Tree());
-  drives.StartIn(Tree() + "/SRC");
-  pc::DosFileSystem files(machine, drives);
-  files.Install();
+  session::Pc virtualPc(
+      fuzzing::FuzzPc({.drives = {{pc::kDriveC, Tree()}}, .startIn = Tree() + "/SRC"}));
+  pc::Machine& machine = virtualPc.machine();
   dosrt::ExitList exits;
   Toolkit tk(machine, exits);
   MouseInit(tk, 1);

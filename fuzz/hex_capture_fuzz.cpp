@@ -11,7 +11,6 @@
 #include "monitor_harness.h"
 #include "pc/key_words.h"
 #include "pc/serial_link.h"
-#include "pc/com_port.h"
 #include "vekmon/files/hex_capture.h"
 #include "vekmon/screens/monitor_screen.h"
 #include "vekmon/serial/tick_timer.h"
@@ -121,9 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     "10110 Datensaetze\r\n10111 PC-Datei:\r\n");
   std::snprintf(m.start.messagePath, vekmon::kPathSize, "C:\\MESSAGES.MSG");
   std::snprintf(m.TransferFileName, vekmon::kPathSize, "%s", kCaptureName);
-  InputLink link(harness.machine(), input);
-  pc::Uart16550 uart(pc::ComPortWiring(harness.machine(), 1));
-  uart.AttachLink(&link);
+  harness.pc().Attach<InputLink>(1, harness.machine(), input);
+  const pc::Uart16550& uart = harness.pc().uart(1);
   SetUpLine(m);
 
   // Two one-second pauses before the dump, the dump itself, one second of silence to end it,

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "console/console.h"
-#include "pc/dos_drives.h"
-#include "pc/dos_files.h"
+#include "fuzz_pc.h"
 #include "pc/machine.h"
+#include "session/pc_assembly.h"
 #include "vekmon/core/monitor.h"
 
 namespace fuzzing {
@@ -31,9 +31,11 @@ class ScratchDirectory {
     return directory;
   }
   const std::string& path() const { return path_; }
-  void Empty() const {
+  // Empties the directory for the next input.
+  const ScratchDirectory& Emptied() const {
     for (const auto& entry : std::filesystem::directory_iterator(path_))
       std::filesystem::remove_all(entry.path());
+    return *this;
   }
 
  private:
@@ -51,17 +53,7 @@ class ScratchDirectory {
 
 class MonitorHarness {
  public:
-  // Spinning without waiting is a hang the watchdog reports (by aborting) long before
-  // libFuzzer's own time-out would.
-  static constexpr uint64_t kWatchdogCalls = 1'000'000;
-
-  MonitorHarness() : dir_(ScratchDirectory::Get()) {
-    dir_.Empty();
-    machine_.SetWatchdogLimit(kWatchdogCalls);
-    drives_.Map(pc::kDriveC, dir_.path());
-    drives_.StartIn(dir_.path());
-    files_ = std::make_unique<pc::DosFileSystem>(machine_, drives_);
-    files_->Install();
+  MonitorHarness() {
     monitor_.start.StartDirectory[0] = 'C';
     monitor_.start.StartDirectory[1] = ':';
     monitor_.start.StartDirectory[2] = '\\';
@@ -69,6 +61,7 @@ class MonitorHarness {
   }
 
   pc::Machine& machine() { return machine_; }
+  session::Pc& pc() { return pc_; }
   console::Console& console() { return console_; }
   vekmon::Monitor& monitor() { return monitor_; }
 
@@ -117,10 +110,9 @@ class MonitorHarness {
   }
 
  private:
-  const ScratchDirectory& dir_;
-  pc::Machine machine_{std::make_unique<pc::VirtualClock>()};
-  pc::DriveTable drives_;
-  std::unique_ptr<pc::DosFileSystem> files_;
+  const ScratchDirectory& dir_ = ScratchDirectory::Get().Emptied();
+  session::Pc pc_{FuzzPc({.startIn = dir_.path()})};
+  pc::Machine& machine_ = pc_.machine();
   console::Console console_{machine_};
   vekmon::Monitor monitor_{machine_, console_};
 };

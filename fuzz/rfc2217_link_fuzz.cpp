@@ -17,6 +17,7 @@
 #include "host/rfc2217_link.h"
 #include "pc/clock.h"
 #include "pc/machine.h"
+#include "session/pc_assembly.h"
 
 namespace {
 
@@ -70,7 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A small socket buffer: a server that does not read fills it after a few kilobytes.
   const int small = 4096;
   setsockopt(ends[0], SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
-  pc::Machine machine(std::make_unique<pc::VirtualClock>());
+  session::Pc virtualPc({.clock = session::PcClock::kVirtual});
+  pc::Machine& machine = virtualPc.machine();
   Port port;
   host::Rfc2217Options options{"127.0.0.1", 7000, "COM1", {}};
   options.transmitLimit = kTransmitLimit;

@@ -1,0 +1,20 @@
+// The PC of the fuzz targets that run a program: on the virtual clock, with the watchdog set so
+// that a program spinning without waiting is reported (by aborting) long before libFuzzer's own
+// time-out would.
+#pragma once
+
+#include <cstdint>
+
+#include "session/pc_assembly.h"
+
+namespace fuzzing {
+
+constexpr uint64_t kWatchdogCalls = 1'000'000;
+
+inline session::PcOptions FuzzPc(session::PcOptions options = {}) {
+  options.clock = session::PcClock::kVirtual;
+  options.watchdogCalls = kWatchdogCalls;
+  return options;
+}
+
+}  // namespace fuzzing
