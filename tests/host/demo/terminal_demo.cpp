@@ -11,6 +11,7 @@
 
 #include "host/terminal.h"
 #include "pc/machine.h"
+#include "session/pc_assembly.h"
 
 namespace {
 
@@ -57,13 +58,14 @@ void ShowMouse(pc::Machine& machine) {
 }  // namespace
 
 int main() {
-  pc::Machine machine(std::make_unique<pc::RealClock>());
+  session::Pc virtualPc({.clock = session::PcClock::kReal});
+  pc::Machine& machine = virtualPc.machine();
   std::string error;
-  std::unique_ptr<host::Terminal> terminal = host::Terminal::Open(machine, {}, error);
-  if (!terminal) {
+  if (!virtualPc.OpenTerminal({}, error)) {
     std::fprintf(stderr, "terminal_demo: %s\n", error.c_str());
     return 1;
   }
+  host::Terminal* terminal = virtualPc.terminal();
   terminal->SetNotice("demo notice");
   DrawFrame(machine, 1);
   machine.video().SetCursor(0, kLogTop + kLogRows + 1, 0);

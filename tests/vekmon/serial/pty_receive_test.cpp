@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "host/serial_device_link.h"
-#include "pc/com_port.h"
+#include "session/pc_assembly.h"
 #include "vekmon/serial/port_setup.h"
 #include "vekmon/serial/rx_buffer.h"
 #include "vekmon/serial/uart_driver.h"
@@ -26,13 +26,13 @@ TEST(PtyReceive, OneMebibyteReachesASlowConsumerWhole) {
   int master = -1, slave = -1;
   char name[256] = {};
   ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
-  pc::Machine machine(std::make_unique<pc::RealClock>());
+  session::Pc virtualPc({.clock = session::PcClock::kReal});
+  pc::Machine& machine = virtualPc.machine();
   std::string error;
   auto link = host::SerialDeviceLink::Open(machine, {name, "COM1", {}}, error);
   ASSERT_TRUE(link) << error;
   {
-    pc::Uart16550 uart(pc::ComPortWiring(machine, 1));
-    uart.AttachLink(link.get());
+    pc::Uart16550& uart = virtualPc.Connect(1, *link);
     SerialPortConfig port{ComPortBase(machine, 1), 4};
     RxBuffer rx;
     pc::InterruptHandler saved = SetUpMonitorPort(machine, port, 115200, rx);
