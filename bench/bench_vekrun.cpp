@@ -28,7 +28,7 @@
 #include "support/command_output.h"
 #include "support/program_paths.h"
 #include "support/vekboard_process.h"
-#include "vekrun/run_pool.h"
+#include "vekrun/running/run_pool.h"
 
 namespace {
 

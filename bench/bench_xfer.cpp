@@ -18,9 +18,9 @@
 #include "pc/machine.h"
 #include "pc/screen.h"
 #include "session/pc_assembly.h"
-#include "xfer/main_screen.h"
-#include "xfer/transfer.h"
-#include "xfer/xfer.h"
+#include "xfer/actions/transfer.h"
+#include "xfer/core/xfer.h"
+#include "xfer/screens/main_screen.h"
 
 namespace {
 

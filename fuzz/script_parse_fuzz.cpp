@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "vekrun/script.h"
+#include "vekrun/parsing/script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);

@@ -1,6 +1,6 @@
 // vekrun's command line: its own options anywhere before "--", the host options beside them,
 // the script first unless -f or -e name the steps.
-#include "vekrun/options.h"
+#include "vekrun/parsing/options.h"
 
 #include <gtest/gtest.h>
 

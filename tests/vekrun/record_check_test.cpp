@@ -1,5 +1,5 @@
 // vekrun checks records with vekmon's rule, so a file vekmon would refuse is refused here.
-#include "vekrun/record_check.h"
+#include "vekrun/running/record_check.h"
 
 #include <gtest/gtest.h>
 

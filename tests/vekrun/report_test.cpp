@@ -1,6 +1,6 @@
 // The reports carry what the board sent, whatever bytes those are, without breaking their
 // format: JSON strings and XML attributes escape them.
-#include "vekrun/report.h"
+#include "vekrun/report/report.h"
 
 #include <gtest/gtest.h>
 

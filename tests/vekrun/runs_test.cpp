@@ -12,8 +12,8 @@
 
 #include "board/board_memory.h"
 #include "board/intel_hex.h"
-#include "vekrun/report.h"
-#include "vekrun/run_pool.h"
+#include "vekrun/report/report.h"
+#include "vekrun/running/run_pool.h"
 
 namespace {
 

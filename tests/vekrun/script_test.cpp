@@ -1,5 +1,5 @@
 // The script parser: what each step reads, and the line and column of every error.
-#include "vekrun/script.h"
+#include "vekrun/parsing/script.h"
 
 #include <gtest/gtest.h>
 

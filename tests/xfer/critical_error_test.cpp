@@ -1,9 +1,9 @@
 // The critical-error handler's lines, and its answer that fails the DOS call.
 #include <gtest/gtest.h>
 
-#include "xfer/critical_error.h"
-#include "xfer/drive_error_texts.h"
-#include "xfer/screen.h"
+#include "xfer/core/critical_error.h"
+#include "xfer/core/screen.h"
+#include "xfer/texts/drive_error_texts.h"
 #include "xfer/xfer_fixture.h"
 
 namespace xfer {

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "xfer/edition.h"
+#include "xfer/texts/edition.h"
 #include "xfer/xfer_fixture.h"
 
 namespace xfer {

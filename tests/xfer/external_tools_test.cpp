@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "pc/key_words.h"
-#include "xfer/external_tools.h"
+#include "xfer/actions/external_tools.h"
 #include "xfer/xfer_fixture.h"
 
 namespace xfer {

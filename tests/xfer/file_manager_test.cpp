@@ -6,7 +6,7 @@
 
 #include "pc/key_words.h"
 #include "toolkit/file_picker.h"
-#include "xfer/file_manager.h"
+#include "xfer/actions/file_manager.h"
 #include "xfer/xfer_fixture.h"
 
 namespace xfer {

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "pc/key_words.h"
-#include "xfer/hex_listing.h"
-#include "xfer/screen.h"
+#include "xfer/actions/hex_listing.h"
+#include "xfer/core/screen.h"
 #include "xfer/xfer_fixture.h"
 
 namespace xfer {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "xfer/mouse_keys.h"
+#include "xfer/core/mouse_keys.h"
 #include "xfer/xfer_fixture.h"
 
 namespace xfer {

@@ -15,8 +15,8 @@
 #include "pc/com_port.h"
 #include "pc/uart16550.h"
 #include "support/test_machine.h"
-#include "xfer/main_screen.h"
-#include "xfer/xfer.h"
+#include "xfer/core/xfer.h"
+#include "xfer/screens/main_screen.h"
 
 namespace xfer {
 namespace {

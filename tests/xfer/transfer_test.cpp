@@ -5,7 +5,7 @@
 
 #include "pc/bios_data_area.h"
 #include "pc/key_words.h"
-#include "xfer/transfer.h"
+#include "xfer/actions/transfer.h"
 #include "xfer/xfer_fixture.h"
 
 namespace xfer {

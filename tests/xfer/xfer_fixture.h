@@ -18,8 +18,8 @@
 #include "pc/printer.h"
 #include "support/screen_script.h"
 #include "support/test_machine.h"
-#include "xfer/main_screen.h"
-#include "xfer/xfer.h"
+#include "xfer/core/xfer.h"
+#include "xfer/screens/main_screen.h"
 
 namespace xfer {
 

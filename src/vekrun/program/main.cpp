@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "board/board_options.h"
-#include "vekrun/board_lines.h"
-#include "vekrun/options.h"
-#include "vekrun/report.h"
-#include "vekrun/run_pool.h"
-#include "vekrun/script.h"
+#include "vekrun/lines/board_lines.h"
+#include "vekrun/parsing/options.h"
+#include "vekrun/parsing/script.h"
+#include "vekrun/report/report.h"
+#include "vekrun/running/run_pool.h"
 
 extern char** environ;
 

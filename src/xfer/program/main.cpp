@@ -3,8 +3,8 @@
 #include "console/console.h"
 #include "dosrt/runtime.h"
 #include "session/program_session.h"
-#include "xfer/main_screen.h"
-#include "xfer/xfer.h"
+#include "xfer/core/xfer.h"
+#include "xfer/screens/main_screen.h"
 
 namespace {
 
