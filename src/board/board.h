@@ -13,7 +13,7 @@
 #include "board/board_options.h"
 #include "board/event_log.h"
 #include "board/file_receiver.h"
-#include "board/monitor.h"
+#include "board/monitor_firmware.h"
 #include "board/program_runner.h"
 #include "board/transmitter.h"
 #include "pc/clock.h"
@@ -74,7 +74,7 @@ class Board {
   BoardRam memory_;
   Transmitter transmitter_;
   ProgramRunner program_;
-  Monitor monitor_;
+  MonitorFirmware monitor_;
   FileReceiver receiver_;
   std::deque<uint8_t> input_;
   pc::EventId inputEvent_ = pc::kNoEvent;

@@ -12,9 +12,9 @@ namespace toolkit {
 
 namespace {
 
-class Editor {
+class LineEditor {
  public:
-  Editor(Toolkit& tk, InputLine& line) : tk_(tk), l_(line), b_(line.buffer) {}
+  LineEditor(Toolkit& tk, InputLine& line) : tk_(tk), l_(line), b_(line.buffer) {}
 
   int Length() const { return static_cast<int>(std::strlen(b_)); }
   bool IsLiteral(char c) const { return c != 0 && l_.literals && std::strchr(l_.literals, c); }
@@ -304,7 +304,7 @@ int16_t InputLineProc(Toolkit& tk, int16_t message, InputLine& line, int16_t arg
     Reset(line);
     return 0;
   }
-  Editor e(tk, line);
+  LineEditor e(tk, line);
   const auto key = static_cast<uint16_t>(argument);
   switch (message) {
     case MsgDraw:

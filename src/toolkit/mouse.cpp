@@ -12,7 +12,7 @@ namespace toolkit {
 
 namespace {
 
-void MouseCall(Toolkit& tk, uint16_t function, uint16_t cx = 0, uint16_t dx = 0) {
+void CallMouseDriver(Toolkit& tk, uint16_t function, uint16_t cx = 0, uint16_t dx = 0) {
   pc::Regs r;
   r.ax = function;
   r.cx = cx;
@@ -121,23 +121,23 @@ void MouseEventHandler(Toolkit& tk, uint16_t mask, uint16_t x, uint16_t y) {
 }
 
 void MouseShutdown(Toolkit& tk) {
-  if (tk.mousePresent) MouseCall(tk, pc::kMouseReset);
+  if (tk.mousePresent) CallMouseDriver(tk, pc::kMouseReset);
 }
 
 void MouseShow(Toolkit& tk) {
-  if (tk.mousePresent) MouseCall(tk, pc::kMouseShow);
+  if (tk.mousePresent) CallMouseDriver(tk, pc::kMouseShow);
 }
 
 void MouseHide(Toolkit& tk) {
-  if (tk.mousePresent) MouseCall(tk, pc::kMouseHide);
+  if (tk.mousePresent) CallMouseDriver(tk, pc::kMouseHide);
 }
 
 void MouseMoveTo(Toolkit& tk, int16_t col, int16_t row) {
   if (!tk.mousePresent) return;
   GetVideoSegment(tk);
   const int perCell = tk.screen.columns == 80 ? 8 : 16;
-  MouseCall(tk, pc::kMouseMoveTo, static_cast<uint16_t>(col * perCell),
-            static_cast<uint16_t>(row * 8));
+  CallMouseDriver(tk, pc::kMouseMoveTo, static_cast<uint16_t>(col * perCell),
+                  static_cast<uint16_t>(row * 8));
 }
 
 }  // namespace toolkit

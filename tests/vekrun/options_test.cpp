@@ -1,6 +1,6 @@
 // vekrun's command line: its own options anywhere before "--", the host options beside them,
 // the script first unless -f or -e name the steps.
-#include "vekrun/parsing/options.h"
+#include "vekrun/parsing/vekrun_options.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ struct Line {
 class OptionsLine : public ::testing::TestWithParam<Line> {};
 
 TEST_P(OptionsLine, SplitsScriptStepsSubmissionsAndErrors) {
-  vekrun::Options options;
+  vekrun::VekrunOptions options;
   const std::string error = vekrun::ParseOptions(GetParam().args, {}, options);
   EXPECT_EQ(error.rfind(GetParam().error, 0), 0u) << error;
   if (*GetParam().error) return;
@@ -43,8 +43,8 @@ const Line kLines[] = {
 
 INSTANTIATE_TEST_SUITE_P(Lines, OptionsLine, ::testing::ValuesIn(kLines));
 
-TEST(Options, TakesTheBoardLineFromTheHostOptionsOrTheEnvironment) {
-  vekrun::Options options;
+TEST(VekrunOptions, TakesTheBoardLineFromTheHostOptionsOrTheEnvironment) {
+  vekrun::VekrunOptions options;
   ASSERT_EQ(
       vekrun::ParseOptions({"--board-no-ack", "g.vr"}, {{"VEK_COM1", "/dev/ttyUSB3"}}, options),
       "");

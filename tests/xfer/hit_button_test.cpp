@@ -11,7 +11,7 @@
 namespace xfer {
 namespace {
 
-constexpr const Button& kHex = ButtonFor(kBarButtons, Action::kHexListing);
+constexpr const PanelButton& kHex = ButtonFor(kBarButtons, ButtonAction::kHexListing);
 constexpr int kLeft = kHex.hit.left * 8;
 constexpr int kRight = kHex.hit.right * 8;
 constexpr int kRow = kHex.hit.top * 8;
@@ -51,17 +51,17 @@ TEST(HitButton, TheLeftButtonAloneInsideTheCellsOrTheHotKey) {
 // Every button of every screen is hit by a left click on its first and last cell and by its
 // hot keys; never by a key without a character (LastKey 0), the row below or the cell beyond.
 TEST(HitButton, EveryButtonByItsCellsAndItsKeys) {
-  std::vector<const Button*> buttons;
-  for (std::span<const Button> table :
-       {std::span<const Button>(kPortButtons), std::span<const Button>(kBarButtons),
-        std::span<const Button>(kMenuButtons)}) {
-    for (const Button& b : table)
+  std::vector<const PanelButton*> buttons;
+  for (std::span<const PanelButton> table :
+       {std::span<const PanelButton>(kPortButtons), std::span<const PanelButton>(kBarButtons),
+        std::span<const PanelButton>(kMenuButtons)}) {
+    for (const PanelButton& b : table)
       buttons.push_back(&b);
   }
   for (const BaudButton& b : kBaudButtons)
     buttons.push_back(&b.button);
   XferFixture f;
-  for (const Button* b : buttons) {
+  for (const PanelButton* b : buttons) {
     const std::string what = b->label.In(f.x.edition);
     const auto at = [&](int col, int row, uint8_t key) {
       f.x.MouseRegs = {3, pc::kMouseLeft, static_cast<uint16_t>(col * 8),

@@ -9,14 +9,14 @@ namespace {
 
 constexpr uint16_t kComBase[] = {0x3F8, 0x2F8};
 
-constexpr const Button& kHex = ButtonFor(kBarButtons, Action::kHexListing);
-constexpr const Button& kTransfer = ButtonFor(kBarButtons, Action::kTransferMenu);
+constexpr const PanelButton& kHex = ButtonFor(kBarButtons, ButtonAction::kHexListing);
+constexpr const PanelButton& kTransfer = ButtonFor(kBarButtons, ButtonAction::kTransferMenu);
 
 // A left click on the first or the last hit cell of a button.
-void ClickFirst(pc::ScreenScript& s, const Button& b) {
+void ClickFirst(pc::ScreenScript& s, const PanelButton& b) {
   s.Click(b.hit.left, b.hit.top);
 }
-void ClickLast(pc::ScreenScript& s, const Button& b) {
+void ClickLast(pc::ScreenScript& s, const PanelButton& b) {
   s.Click(b.hit.right, b.hit.top);
 }
 

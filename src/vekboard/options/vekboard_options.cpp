@@ -15,15 +15,15 @@ bool TakesValue(const std::string& name) {
          board::BoardOptionTakesValue(name, "--") || board::BoardOptionTakesValue(name);
 }
 
-std::string Own(const std::string& name, const std::string& value, Options& options) {
+std::string Own(const std::string& name, const std::string& value, VekboardOptions& options) {
   if (name == "--help" || name == "-h") {
     options.help = true;
   } else if (name == "--version" || name == "-V") {
     options.version = true;
   } else if (name == "--pty") {
-    options.where = Where::kPty;
+    options.where = LineKind::kPty;
   } else if (name == "--device") {
-    options.where = Where::kDevice;
+    options.where = LineKind::kDevice;
     options.device = value;
   } else if (name == "--rfc2217") {
     const auto [end, error] =
@@ -31,7 +31,7 @@ std::string Own(const std::string& name, const std::string& value, Options& opti
     if (error != std::errc() || end != value.data() + value.size() || options.port < 0 ||
         options.port > 65535)
       return "--rfc2217 needs a port number, not \"" + value + "\"";
-    options.where = Where::kRfc2217;
+    options.where = LineKind::kRfc2217;
   } else if (name == "--dump") {
     options.dumpFile = value;
   } else {
@@ -45,7 +45,7 @@ std::string Own(const std::string& name, const std::string& value, Options& opti
 // "--name value" and "--name=value" are the same; board options take "--" or "--board-". The
 // board runs in one place: a second --pty, --device or --rfc2217 is an error, not a change of
 // mind.
-std::string ParseOptions(const std::vector<std::string>& args, Options& options) {
+std::string ParseOptions(const std::vector<std::string>& args, VekboardOptions& options) {
   std::string where;
   for (size_t i = 0; i < args.size(); ++i) {
     std::string name = args[i];

@@ -8,10 +8,10 @@
 
 namespace vekboard {
 
-enum class Where { kPty, kDevice, kRfc2217 };
+enum class LineKind { kPty, kDevice, kRfc2217 };
 
-struct Options {
-  Where where = Where::kPty;
+struct VekboardOptions {
+  LineKind where = LineKind::kPty;
   std::string device;
   int port = 0;
   std::string dumpFile;
@@ -21,7 +21,7 @@ struct Options {
 };
 
 // Returns an error text, empty when the arguments are good.
-std::string ParseOptions(const std::vector<std::string>& args, Options& options);
+std::string ParseOptions(const std::vector<std::string>& args, VekboardOptions& options);
 std::string HelpText();
 
 }  // namespace vekboard

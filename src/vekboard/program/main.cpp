@@ -70,27 +70,30 @@ class SignalWatch final : public pc::Pollable {
   bool ending_ = false;
 };
 
-struct Runtime {
+// What the loop, the host line and the board share: the real clock, its scheduler and the log.
+struct LoopServices {
   pc::RealClock clock;
   pc::Scheduler scheduler;
   board::EventLog log;
 };
 
-std::unique_ptr<HostLine> OpenLine(const Options& options, Runtime& rt, std::string& error) {
+std::unique_ptr<HostLine> OpenLine(const VekboardOptions& options, LoopServices& services,
+                                   std::string& error) {
   switch (options.where) {
-    case Where::kPty: {
-      auto line = std::make_unique<PtyLine>(rt.clock);
+    case LineKind::kPty: {
+      auto line = std::make_unique<PtyLine>(services.clock);
       error = line->error();
       return line;
     }
-    case Where::kDevice: {
+    case LineKind::kDevice: {
       const int baud = options.board.baud > 0 ? options.board.baud : board::kDefaultBaud;
-      auto line = std::make_unique<DeviceLine>(rt.clock, rt.scheduler, options.device, baud);
+      auto line =
+          std::make_unique<DeviceLine>(services.clock, services.scheduler, options.device, baud);
       error = line->error();
       return line;
     }
-    case Where::kRfc2217: {
-      auto line = std::make_unique<Rfc2217Line>(options.port, rt.log);
+    case LineKind::kRfc2217: {
+      auto line = std::make_unique<Rfc2217Line>(options.port, services.log);
       error = line->error();
       return line;
     }
@@ -100,11 +103,11 @@ std::unique_ptr<HostLine> OpenLine(const Options& options, Runtime& rt, std::str
 
 // The loop's own inputs: the signals and, on a terminal, the keyboard. R (or SIGUSR1) presses
 // reset, B (or SIGUSR2) has the board print a burst; before the board exists they do nothing.
-struct Console {
-  explicit Console(Runtime& rt)
+struct OperatorInput {
+  explicit OperatorInput(LoopServices& services)
       : signals(
-            rt.log, [this](char key) { Act(key); }, [this] { keys.Follow(); }),
-        keys(rt.clock, rt.scheduler, [this](char key) { Act(key); }) {}
+            services.log, [this](char key) { Act(key); }, [this] { keys.Follow(); }),
+        keys(services.clock, services.scheduler, [this](char key) { Act(key); }) {}
   void Act(char key) {
     if (!board) return;
     if (key == 'r' || key == 'R') board->PressReset();
@@ -116,47 +119,47 @@ struct Console {
   host::ConsoleKeys keys;
 };
 
-int RunLoop(HostLine& line, Runtime& rt, Console& console) {
-  pc::PollLoop loop(rt.clock, rt.scheduler);
-  loop.Add(&console.signals);
-  loop.Add(&console.keys);
+int RunLoop(HostLine& line, LoopServices& services, OperatorInput& input) {
+  pc::PollLoop loop(services.clock, services.scheduler);
+  loop.Add(&input.signals);
+  loop.Add(&input.keys);
   for (pc::Pollable* pollable : line.Pollables())
     loop.Add(pollable);
-  while (!console.signals.ending())
+  while (!input.signals.ending())
     loop.Wait();
   return 0;
 }
 
-int Run(const Options& options) {
-  Runtime rt;
-  rt.log = [&rt](const std::string& text) {
-    std::fprintf(stderr, "vekboard %9.3f %s\n", static_cast<double>(rt.clock.Now()) / pc::kSecond,
-                 text.c_str());
+int Run(const VekboardOptions& options) {
+  LoopServices services;
+  services.log = [&services](const std::string& text) {
+    std::fprintf(stderr, "vekboard %9.3f %s\n",
+                 static_cast<double>(services.clock.Now()) / pc::kSecond, text.c_str());
   };
   // A read of the terminal from the background then fails instead of stopping the board, and
   // the keys are given up.
   signal(SIGTTIN, SIG_IGN);
-  Console console(rt);
+  OperatorInput input(services);
   std::string error;
-  std::unique_ptr<HostLine> line = OpenLine(options, rt, error);
+  std::unique_ptr<HostLine> line = OpenLine(options, services, error);
   if (!error.empty()) {
     std::fprintf(stderr, "vekboard: %s\n", error.c_str());
     return 2;
   }
-  board::Board board(rt.clock, rt.scheduler, *line, options.board, rt.log);
+  board::Board board(services.clock, services.scheduler, *line, options.board, services.log);
   if (!board.startError().empty()) {
     std::fprintf(stderr, "vekboard: %s\n", board.startError().c_str());
     return 2;
   }
   line->Attach(board);
-  console.board = &board;
+  input.board = &board;
   std::printf("%s\n", line->Address().c_str());
   std::fflush(stdout);
-  rt.log("board ready on " + line->Address());
-  const int status = RunLoop(*line, rt, console);
+  services.log("board ready on " + line->Address());
+  const int status = RunLoop(*line, services, input);
   if (!options.dumpFile.empty()) {
     const std::string dumpError = board::SaveHexFile(options.dumpFile, board.memory());
-    rt.log(dumpError.empty() ? "memory saved to " + options.dumpFile : dumpError);
+    services.log(dumpError.empty() ? "memory saved to " + options.dumpFile : dumpError);
     if (!dumpError.empty()) return 1;
   }
   return status;
@@ -167,7 +170,7 @@ int Run(const Options& options) {
 }  // namespace vekboard
 
 int main(int argc, char** argv) {
-  vekboard::Options options;
+  vekboard::VekboardOptions options;
   const std::string error = vekboard::ParseOptions({argv + 1, argv + argc}, options);
   if (!error.empty()) {
     std::fprintf(stderr, "vekboard: %s\n", error.c_str());

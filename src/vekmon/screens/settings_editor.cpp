@@ -27,11 +27,11 @@ constexpr int16_t kShiftTab = 256 + 15;
 constexpr int16_t kDown = 256 + 80;
 constexpr int16_t kUp = 256 + 72;
 
-struct Range {
+struct SettingRange {
   int16_t low, high;
 };
-constexpr Range kRanges[kSettingCount] = {{1, 4}, {1, 15}, {300, 9600}, {0, 3},  {0, 1}, {0, 1},
-                                          {0, 0}, {0, 15}, {0, 7},      {0, 15}, {0, 7}};
+constexpr SettingRange kRanges[kSettingCount] = {
+    {1, 4}, {1, 15}, {300, 9600}, {0, 3}, {0, 1}, {0, 1}, {0, 0}, {0, 15}, {0, 7}, {0, 15}, {0, 7}};
 
 // The labels of the port settings and of the colours are two runs of message numbers.
 int16_t LabelMessage(int index) {
@@ -48,9 +48,9 @@ int16_t* Field(MonitorSetup& s, int index) {
   return fields[index];
 }
 
-class Editor {
+class SettingsForm {
  public:
-  Editor(Monitor& m, SettingsEditorState& st) : m_(m), st_(st) {}
+  SettingsForm(Monitor& m, SettingsEditorState& st) : m_(m), st_(st) {}
 
   void Run();
 
@@ -67,7 +67,7 @@ class Editor {
   SettingsEditorState& st_;
 };
 
-void Editor::Load() {
+void SettingsForm::Load() {
   for (int i = 0; i < kSettingCount; ++i) {
     if (i != kLanguageSetting) st_.SettingValues[i] = *Field(m_.setup, i);
   }
@@ -80,7 +80,7 @@ void Editor::Load() {
   st_.SettingValues[kLanguageSetting] = st_.languageIndex;
 }
 
-void Editor::DrawLine(int index, int background) {
+void SettingsForm::DrawLine(int index, int background) {
   console::Console& con = m_.console;
   con.GoTo(2, kRows[index]);
   con.SetBackgroundColour(background);
@@ -99,7 +99,7 @@ void Editor::DrawLine(int index, int background) {
   con.SetBackgroundColour(m_.setup.MonitorBackColour);
 }
 
-void Editor::DrawScreen() {
+void SettingsForm::DrawScreen() {
   console::Console& con = m_.console;
   con.SetWindow(1, 1, 80, 25);
   con.SaveRectangle({1, 1, 80, 25}, std::span<uint8_t>(m_.FullScreenSave));
@@ -138,7 +138,7 @@ void Editor::DrawScreen() {
   DrawLine(0, kBrown);
 }
 
-void Editor::Select(int index) {
+void SettingsForm::Select(int index) {
   st_.SettingValues[st_.selected] = st_.UndoValue;
   DrawLine(st_.selected, m_.setup.MonitorBackColour);
   if (index > kSettingCount - 1) index = 0;
@@ -148,13 +148,13 @@ void Editor::Select(int index) {
   DrawLine(index, kBrown);
 }
 
-void Editor::BlankSaveRow() {
+void SettingsForm::BlankSaveRow() {
   m_.console.GoTo(2, 24);
   m_.console.SetBackgroundColour(m_.setup.MonitorBackColour);
   m_.console.Print(std::string(70, ' '));
 }
 
-void Editor::StoreValues(MonitorSetup& s) const {
+void SettingsForm::StoreValues(MonitorSetup& s) const {
   for (int i = 0; i < kSettingCount; ++i) {
     if (i != kLanguageSetting) *Field(s, i) = st_.SettingValues[i];
   }
@@ -162,7 +162,7 @@ void Editor::StoreValues(MonitorSetup& s) const {
   std::memcpy(s.Language, s.LanguageList[j], kLanguageNameSize);
 }
 
-bool Editor::Save() {
+bool SettingsForm::Save() {
   console::Console& con = m_.console;
   DrawLine(st_.selected, m_.setup.MonitorBackColour);
   con.GoTo(2, 24);
@@ -208,7 +208,7 @@ bool Editor::Save() {
   return true;
 }
 
-void Editor::Run() {
+void SettingsForm::Run() {
   console::Console& con = m_.console;
   const console::Rect window = con.window();
   const int column = window.left + con.WhereColumn() - 1;
@@ -251,7 +251,7 @@ int16_t StepSetting(const Monitor& m, int index, int16_t value, int direction) {
     if (direction > 0) return value >= 9600 ? 300 : static_cast<int16_t>(value * 2);
     return value <= 300 ? 9600 : static_cast<int16_t>(value / 2);
   }
-  Range range = kRanges[index];
+  SettingRange range = kRanges[index];
   if (index == kLanguageSetting) {
     if (m.setup.LanguageCount <= 0) return value;
     range.high = static_cast<int16_t>(m.setup.LanguageCount - 1);
@@ -261,7 +261,7 @@ int16_t StepSetting(const Monitor& m, int index, int16_t value, int direction) {
 }
 
 void SettingsEditor(Monitor& m) {
-  Editor editor(m, m.settingsEditor);
+  SettingsForm editor(m, m.settingsEditor);
   editor.Run();
 }
 

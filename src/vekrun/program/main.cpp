@@ -16,8 +16,8 @@
 
 #include "board/board_options.h"
 #include "vekrun/lines/board_lines.h"
-#include "vekrun/parsing/options.h"
 #include "vekrun/parsing/script.h"
+#include "vekrun/parsing/vekrun_options.h"
 #include "vekrun/report/report.h"
 #include "vekrun/running/run_pool.h"
 
@@ -37,7 +37,7 @@ int SetupError(const std::string& text) {
 }
 
 // The script file's steps, then those of -e, numbered as command-line steps.
-bool LoadScript(const Options& options, Script& script, std::string& error) {
+bool LoadScript(const VekrunOptions& options, Script& script, std::string& error) {
   if (!options.scriptFile.empty()) {
     std::ifstream in(options.scriptFile, std::ios::binary);
     if (!in || std::filesystem::is_directory(options.scriptFile)) {
@@ -97,7 +97,7 @@ bool CheckFiles(const Script& script, bool haveSubmissions, std::string& error) 
   return true;
 }
 
-bool PlanBoards(const Options& options, RunPlan& plan, std::string& error) {
+bool PlanBoards(const VekrunOptions& options, RunPlan& plan, std::string& error) {
   const host::ComSetting& com1 = options.host.com[0];
   if (!options.boardsFile.empty()) {
     if (com1.kind != host::ComSetting::Kind::Board) {
@@ -191,7 +191,7 @@ class ProgressLine {
   std::thread ticker_;
 };
 
-int Run(const Options& options) {
+int Run(const VekrunOptions& options) {
   RunPlan plan;
   std::string error;
   if (!LoadScript(options, plan.script, error)) return SetupError(error);
@@ -250,7 +250,7 @@ int main(int argc, char** argv) {
     const size_t equals = text.find('=');
     if (equals != std::string::npos) environment[text.substr(0, equals)] = text.substr(equals + 1);
   }
-  vekrun::Options options;
+  vekrun::VekrunOptions options;
   const std::string error = vekrun::ParseOptions({argv + 1, argv + argc}, environment, options);
   if (!error.empty()) {
     std::fprintf(stderr, "vekrun: %s\nTry 'vekrun --help' for more information.\n", error.c_str());

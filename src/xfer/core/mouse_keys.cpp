@@ -26,14 +26,14 @@ bool HitButton(const Xfer& x, int left, int right, int row, uint8_t hotKey) {
   return x.LastKey == hotKey;
 }
 
-bool HitButton(const Xfer& x, const Button& button) {
+bool HitButton(const Xfer& x, const PanelButton& button) {
   const console::Rect& r = button.hit;
   if (HitButton(x, r.left, r.right, r.top, button.hotKey)) return true;
   return button.otherKey != 0 && x.LastKey == button.otherKey;
 }
 
-const Button* FirstHit(const Xfer& x, std::span<const Button> table) {
-  for (const Button& b : table) {
+const PanelButton* FirstHit(const Xfer& x, std::span<const PanelButton> table) {
+  for (const PanelButton& b : table) {
     if (HitButton(x, b)) return &b;
   }
   return nullptr;

@@ -7,7 +7,7 @@
 #include <span>
 
 #include "pc/mouse_driver.h"
-#include "xfer/core/buttons.h"
+#include "xfer/core/panel_buttons.h"
 #include "xfer/core/xfer.h"
 
 namespace xfer {
@@ -26,9 +26,9 @@ void MouseCall(Xfer& x, uint16_t function);
 // (0-based), or when LastKey is `hotKey`. The key is not consumed.
 bool HitButton(const Xfer& x, int left, int right, int row, uint8_t hotKey);
 // The same for a button's hit cells and its hot keys.
-bool HitButton(const Xfer& x, const Button& button);
+bool HitButton(const Xfer& x, const PanelButton& button);
 // The first button of `table` that is hit, or null.
-const Button* FirstHit(const Xfer& x, std::span<const Button> table);
+const PanelButton* FirstHit(const Xfer& x, std::span<const PanelButton> table);
 
 // When a key waits: LastKey = its character, upper-cased (a-z only) when `upper`. A key
 // without a character sets LastKey to 0; its scan code is no hot key.

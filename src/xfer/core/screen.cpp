@@ -24,19 +24,19 @@ void DrawShadowPanel(Xfer& x, const console::Rect& r, int background, int text) 
   DrawPanel(x, r, background, text);
 }
 
-void DrawButton(Xfer& x, const Button& b, int background) {
+void DrawButton(Xfer& x, const PanelButton& b, int background) {
   DrawPanel(x, b.drawn, background, console::kWhite);
   PrintAt(x, b.labelColumn, 1, "%s", b.label.In(x.edition));
 }
 
-void DrawButtons(Xfer& x, std::span<const Button> table, int background) {
-  std::vector<const Button*> order;
-  for (const Button& b : table)
+void DrawButtons(Xfer& x, std::span<const PanelButton> table, int background) {
+  std::vector<const PanelButton*> order;
+  for (const PanelButton& b : table)
     order.push_back(&b);
-  std::stable_sort(order.begin(), order.end(), [](const Button* a, const Button* b) {
+  std::stable_sort(order.begin(), order.end(), [](const PanelButton* a, const PanelButton* b) {
     return std::pair(a->drawn.top, a->drawn.left) < std::pair(b->drawn.top, b->drawn.left);
   });
-  for (const Button* b : order)
+  for (const PanelButton* b : order)
     DrawButton(x, *b, background);
 }
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "dosrt/format.h"
-#include "xfer/core/buttons.h"
+#include "xfer/core/panel_buttons.h"
 #include "xfer/core/xfer.h"
 
 namespace xfer {
@@ -26,10 +26,10 @@ void DrawPanel(Xfer& x, const console::Rect& r, int background, int text);
 void DrawShadowPanel(Xfer& x, const console::Rect& r, int background, int text);
 void SetWindow(Xfer& x, const console::Rect& r);
 // A button's panel in `background` with its label in white; the window stays the panel.
-void DrawButton(Xfer& x, const Button& b, int background);
+void DrawButton(Xfer& x, const PanelButton& b, int background);
 // Every button of `table`, row by row and left to right: the cursor stays after the label of
 // the last one on the screen.
-void DrawButtons(Xfer& x, std::span<const Button> table, int background);
+void DrawButtons(Xfer& x, std::span<const PanelButton> table, int background);
 
 // Formatted output at the cursor, and at (column, row) of the current window.
 template <class... A>

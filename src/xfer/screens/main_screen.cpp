@@ -32,8 +32,8 @@ void ChoosePort(Xfer& x) {
   for (;;) {
     TakeKey(x, false);
     MouseCall(x, kMouseReadState);
-    if (const Button* hit = FirstHit(x, kPortButtons)) {
-      const bool com1 = hit->action == Action::kCom1;
+    if (const PanelButton* hit = FirstHit(x, kPortButtons)) {
+      const bool com1 = hit->action == ButtonAction::kCom1;
       x.ModemControlPort = com1 ? kCom1ModemControl : kCom2ModemControl;
       x.PortNumber = com1 ? kCom1 : kCom2;
       return;
@@ -69,28 +69,28 @@ void PrepareWholeScreen(Xfer& x) {
 }
 
 // The action of a bar button that was hit; true for QUIT.
-bool RunBarButton(Xfer& x, Action action) {
+bool RunBarButton(Xfer& x, ButtonAction action) {
   switch (action) {
-    case Action::kEditor:
+    case ButtonAction::kEditor:
       RunEditor(x);
       x.LastKey = 0;
       break;
-    case Action::kAssembler:
+    case ButtonAction::kAssembler:
       RunAssembler(x);
       x.LastKey = 0;
       break;
-    case Action::kQuit:
+    case ButtonAction::kQuit:
       Quit(x);
       return true;
-    case Action::kHexListing:
+    case ButtonAction::kHexListing:
       PrepareWholeScreen(x);
       ShowHexListing(x);
       break;
-    case Action::kTransferMenu:
+    case ButtonAction::kTransferMenu:
       RunTransferMenu(x);
       x.LastKey = 0;
       break;
-    case Action::kFileManager:
+    case ButtonAction::kFileManager:
       PrepareWholeScreen(x);
       OpenFileManager(x);
       break;
@@ -130,8 +130,9 @@ void StartUp(Xfer& x) {
   MouseCall(x, kMouseShow);
   ChoosePort(x);
   MouseCall(x, kMouseHide);
-  DrawButton(x, ButtonFor(kPortButtons, x.PortNumber == kCom1 ? Action::kCom1 : Action::kCom2),
-             console::kMagenta);
+  DrawButton(
+      x, ButtonFor(kPortButtons, x.PortNumber == kCom1 ? ButtonAction::kCom1 : ButtonAction::kCom2),
+      console::kMagenta);
   DrawBaudBox(x);
   InitialisePort(x, k4800Button.parameters);
   DrawButton(x, k4800Button.button, console::kMagenta);
@@ -147,7 +148,7 @@ int RunMainLoop(Xfer& x) {
     MouseCall(x, kMouseShow);
     MouseCall(x, kMouseReadState);
     TakeKey(x, true);
-    for (const Button& b : kBarButtons) {
+    for (const PanelButton& b : kBarButtons) {
       if (HitButton(x, b) && RunBarButton(x, b.action)) return kQuitStatus;
     }
     for (const BaudButton& b : kBaudButtons) {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "xfer/core/buttons.h"
+#include "xfer/core/panel_buttons.h"
 #include "xfer/core/xfer.h"
 
 namespace xfer {

@@ -13,14 +13,14 @@ void ClearTransferBox(Xfer& x) {
 }
 
 // The action of a menu button that was hit.
-void RunMenuButton(Xfer& x, Action action) {
+void RunMenuButton(Xfer& x, ButtonAction action) {
   switch (action) {
-    case Action::kLeaveMenu:
+    case ButtonAction::kLeaveMenu:
       ClearTransferBox(x);
       MouseCall(x, kMouseHide);
       x.console.ClearWindow();
       break;
-    case Action::kSendCurrentFile:
+    case ButtonAction::kSendCurrentFile:
       MouseCall(x, kMouseHide);
       ClearTransferBox(x);
       Print(x, "%s", x.edition.longTransferTitle);
@@ -28,7 +28,7 @@ void RunMenuButton(Xfer& x, Action action) {
       PrintAt(x, 5, 5, "%s", x.FileName);
       TransferFile(x);
       break;
-    case Action::kSendNewFile:
+    case ButtonAction::kSendNewFile:
       MouseCall(x, kMouseHide);
       ClearTransferBox(x);
       Print(x, "%s", x.edition.shortTransferTitle);
@@ -54,7 +54,7 @@ void RunTransferMenu(Xfer& x) {
     TakeKey(x, true);
     MouseCall(x, kMouseShow);
     MouseCall(x, kMouseReadState);
-    if (const Button* hit = FirstHit(x, kMenuButtons)) {
+    if (const PanelButton* hit = FirstHit(x, kMenuButtons)) {
       RunMenuButton(x, hit->action);
       break;
     }

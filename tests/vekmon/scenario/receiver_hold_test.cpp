@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "board/board_memory.h"
-#include "board/monitor.h"
+#include "board/monitor_firmware.h"
 #include "vekmon/scenario/board_scenario.h"
 
 namespace vekmon {

@@ -1,6 +1,6 @@
 // The edit buffer's keys, its device question (save and load over the line) and printing.
 #include "board/intel_hex.h"
-#include "board/monitor.h"
+#include "board/monitor_firmware.h"
 
 namespace board {
 
@@ -12,26 +12,26 @@ bool Is(uint8_t byte, char upper) {
 
 }  // namespace
 
-void Monitor::EnterEditor() {
+void MonitorFirmware::EnterEditor() {
   mode_ = Mode::kEdit;
   edit_.LoadFrom(context_.memory);
   Send("\r\n--- EDIT-BUFFER ---\r\n");
   Redraw();
 }
 
-void Monitor::Redraw() {
+void MonitorFirmware::Redraw() {
   step_ = Step::kEditKeys;
   editPrefix_ = 0;
   Send(edit_.Draw());
 }
 
-void Monitor::LeaveEditor() {
+void MonitorFirmware::LeaveEditor() {
   Log("editor left, " + std::to_string(edit_.StoredSize()) + " bytes of text");
   mode_ = Mode::kMonitor;
   Prompt();
 }
 
-void Monitor::EditKey(uint8_t byte) {
+void MonitorFirmware::EditKey(uint8_t byte) {
   if (editPrefix_ != 0) {
     const uint8_t prefix = editPrefix_;
     editPrefix_ = 0;
@@ -91,7 +91,7 @@ void Monitor::EditKey(uint8_t byte) {
   Send(bytes);
 }
 
-void Monitor::PrefixedKey(uint8_t prefix, uint8_t byte) {
+void MonitorFirmware::PrefixedKey(uint8_t prefix, uint8_t byte) {
   if (prefix == 0x07 && (byte == 0x0C || byte == 0x12)) {
     return Send(byte == 0x0C ? edit_.LineStart() : edit_.LineEnd());
   }
@@ -104,7 +104,7 @@ void Monitor::PrefixedKey(uint8_t prefix, uint8_t byte) {
   EditKey(byte);
 }
 
-void Monitor::DeviceQuestion() {
+void MonitorFirmware::DeviceQuestion() {
   if (!patched_) {
     Send("\r\n*** KASSETTE NICHT BEREIT");
     return Redraw();
@@ -113,7 +113,7 @@ void Monitor::DeviceQuestion() {
   step_ = Step::kDevice;
 }
 
-void Monitor::DeviceByte(uint8_t byte) {
+void MonitorFirmware::DeviceByte(uint8_t byte) {
   if (Is(byte, 'C')) {
     step_ = Step::kDeviceCommand;
     return;
@@ -122,7 +122,7 @@ void Monitor::DeviceByte(uint8_t byte) {
   Redraw();
 }
 
-void Monitor::DeviceCommandByte(uint8_t byte) {
+void MonitorFirmware::DeviceCommandByte(uint8_t byte) {
   if (Is(byte, 'S')) {
     Send("\r\n> SAVE\r\n");
     const uint16_t last = static_cast<uint16_t>(kEditStart + edit_.StoredSize() - 1);
@@ -138,7 +138,7 @@ void Monitor::DeviceCommandByte(uint8_t byte) {
   }
 }
 
-void Monitor::PrintQuestionByte(uint8_t byte) {
+void MonitorFirmware::PrintQuestionByte(uint8_t byte) {
   if (Is(byte, 'D')) {
     Log("printing " + std::to_string(edit_.lines().size()) + " lines");
     Send("\x1A" + edit_.Listing() + "\x1A");

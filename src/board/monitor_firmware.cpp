@@ -1,4 +1,4 @@
-#include "board/monitor.h"
+#include "board/monitor_firmware.h"
 
 #include <algorithm>
 
@@ -13,13 +13,13 @@ constexpr size_t kMaxLine = 64;
 
 }  // namespace
 
-Monitor::Monitor(const MonitorContext& context) : context_(context) {}
+MonitorFirmware::MonitorFirmware(const MonitorFirmwareContext& context) : context_(context) {}
 
-Monitor::~Monitor() {
+MonitorFirmware::~MonitorFirmware() {
   CancelTimer();
 }
 
-void Monitor::Byte(uint8_t byte) {
+void MonitorFirmware::Byte(uint8_t byte) {
   untouched_ = false;
   switch (step_) {
     case Step::kLine:
@@ -45,11 +45,11 @@ void Monitor::Byte(uint8_t byte) {
   }
 }
 
-bool Monitor::AtPrompt() const {
+bool MonitorFirmware::AtPrompt() const {
   return step_ == Step::kLine && question_ == Question::kCommand;
 }
 
-void Monitor::Escape() {
+void MonitorFirmware::Escape() {
   CancelTimer();
   loader_.reset();
   editPrefix_ = 0;
@@ -60,7 +60,7 @@ void Monitor::Escape() {
   Prompt();
 }
 
-void Monitor::Reset(bool button) {
+void MonitorFirmware::Reset(bool button) {
   CancelTimer();
   context_.program.Abort("reset");
   loader_.reset();
@@ -76,7 +76,7 @@ void Monitor::Reset(bool button) {
   Prompt();
 }
 
-void Monitor::LineByte(uint8_t byte) {
+void MonitorFirmware::LineByte(uint8_t byte) {
   if (byte == '\r') {
     Echo("\r\n");
     return LineEnd();
@@ -91,14 +91,14 @@ void Monitor::LineByte(uint8_t byte) {
   Echo(std::string(1, static_cast<char>(byte)));
 }
 
-void Monitor::LineEnd() {
+void MonitorFirmware::LineEnd() {
   std::string line;
   line.swap(line_);
   if (question_ == Question::kCommand) return Command(line);
   Answer(question_, line);
 }
 
-void Monitor::Run(uint16_t address) {
+void MonitorFirmware::Run(uint16_t address) {
   Send("PROGRAMM START " + HexWord(address) + "\r\n");
   step_ = Step::kRunning;
   context_.program.Start(address, [this](const std::string& text) {
@@ -107,14 +107,14 @@ void Monitor::Run(uint16_t address) {
   });
 }
 
-void Monitor::Ask(Question question, std::string_view text) {
+void MonitorFirmware::Ask(Question question, std::string_view text) {
   step_ = Step::kLine;
   question_ = question;
   line_.clear();
   Send(text);
 }
 
-void Monitor::Prompt() {
+void MonitorFirmware::Prompt() {
   untouched_ = true;
   line_.clear();
   if (mode_ == Mode::kEdit) return Redraw();
@@ -132,17 +132,17 @@ void Monitor::Prompt() {
   }
 }
 
-void Monitor::Error(std::string_view text) {
+void MonitorFirmware::Error(std::string_view text) {
   Send("\r\n");
   Send(text);
   Prompt();
 }
 
-void Monitor::Send(std::string_view bytes) {
+void MonitorFirmware::Send(std::string_view bytes) {
   context_.out.Send(bytes, abortable_);
 }
 
-void Monitor::Echo(std::string_view bytes) {
+void MonitorFirmware::Echo(std::string_view bytes) {
   const int limit = context_.options.stopEchoAfter;
   if (limit >= 0 && echoes_ >= limit) {
     if (echoes_++ == limit) Log("fault: echo stopped after " + std::to_string(limit));
@@ -152,11 +152,11 @@ void Monitor::Echo(std::string_view bytes) {
   Send(bytes);
 }
 
-void Monitor::Log(const std::string& line) const {
+void MonitorFirmware::Log(const std::string& line) const {
   if (context_.log) context_.log(line);
 }
 
-void Monitor::After(pc::Nanos delay, std::string text) {
+void MonitorFirmware::After(pc::Nanos delay, std::string text) {
   CancelTimer();
   step_ = Step::kTimed;
   timer_ = context_.scheduler.Schedule(context_.clock.Now() + delay, [this, text] {
@@ -166,7 +166,7 @@ void Monitor::After(pc::Nanos delay, std::string text) {
   });
 }
 
-void Monitor::CancelTimer() {
+void MonitorFirmware::CancelTimer() {
   context_.scheduler.Cancel(timer_);
   timer_ = pc::kNoEvent;
 }

@@ -10,7 +10,7 @@
 
 namespace vekrun {
 
-struct Options {
+struct VekrunOptions {
   std::string scriptFile;          // -f, or the first argument without -e
   std::vector<std::string> steps;  // -e, in order, after the script's
   std::vector<std::string> submissions;
@@ -28,7 +28,7 @@ struct Options {
 
 // `args` without the program name. An error text, empty when the line is understood.
 std::string ParseOptions(const std::vector<std::string>& args, const host::Environment& env,
-                         Options& options);
+                         VekrunOptions& options);
 
 std::string HelpText();
 

@@ -22,7 +22,7 @@
 
 namespace board {
 
-struct MonitorContext {
+struct MonitorFirmwareContext {
   pc::Clock& clock;
   pc::Scheduler& scheduler;
   Transmitter& out;
@@ -39,12 +39,12 @@ constexpr uint16_t kDefaultLoadAddress = 0x0100;
 constexpr uint16_t kSpsStart = 0x2000;
 constexpr uint16_t kSpsEnd = 0x20FF;
 
-class Monitor {
+class MonitorFirmware {
  public:
-  explicit Monitor(const MonitorContext& context);
-  ~Monitor();
-  Monitor(const Monitor&) = delete;
-  Monitor& operator=(const Monitor&) = delete;
+  explicit MonitorFirmware(const MonitorFirmwareContext& context);
+  ~MonitorFirmware();
+  MonitorFirmware(const MonitorFirmware&) = delete;
+  MonitorFirmware& operator=(const MonitorFirmware&) = delete;
 
   // A byte from the PC other than an ESC that the board answers.
   void Byte(uint8_t byte);
@@ -91,7 +91,7 @@ class Monitor {
     uint16_t last = 0;  // save range; for a load `first` is the offset
   };
 
-  // monitor.cpp: lines, prompts, output
+  // monitor_firmware.cpp: lines, prompts, output
   void LineByte(uint8_t byte);
   void LineEnd();
   void Ask(Question question, std::string_view text);
@@ -103,7 +103,7 @@ class Monitor {
   void CancelTimer();
   void Error(std::string_view text);
 
-  // monitor_commands.cpp
+  // monitor_firmware_commands.cpp
   void Command(const std::string& line);
   void MonitorCommand(const std::vector<std::string>& words);
   void AsciiCommand(const std::vector<std::string>& words);
@@ -116,7 +116,7 @@ class Monitor {
   void SetLoadAddress(const std::vector<std::string>& words);
   void CheckPatch();
 
-  // monitor_transfers.cpp
+  // monitor_firmware_transfers.cpp
   void WaitForSpace(const Transfer& transfer);
   void SpaceByte(uint8_t byte);
   void SendHex(uint16_t first, uint16_t last);
@@ -125,7 +125,7 @@ class Monitor {
   void LoadFailedByte(uint8_t byte);
   void FinishTransfer();
 
-  // monitor_editor.cpp
+  // monitor_firmware_editor.cpp
   void EnterEditor();
   void EditKey(uint8_t byte);
   void PrefixedKey(uint8_t prefix, uint8_t byte);
@@ -136,7 +136,7 @@ class Monitor {
   void LeaveEditor();
   void Redraw();
 
-  MonitorContext context_;
+  MonitorFirmwareContext context_;
   Mode mode_ = Mode::kMonitor;
   Step step_ = Step::kLine;
   Question question_ = Question::kCommand;

@@ -1,16 +1,16 @@
 // SAVE and LOAD on the line: the wait for the PC's space, the Intel HEX output, the record
 // loader and what follows a bad record.
 #include "board/intel_hex.h"
-#include "board/monitor.h"
+#include "board/monitor_firmware.h"
 
 namespace board {
 
-void Monitor::WaitForSpace(const Transfer& transfer) {
+void MonitorFirmware::WaitForSpace(const Transfer& transfer) {
   transfer_ = transfer;
   step_ = Step::kWaitSpace;
 }
 
-void Monitor::SpaceByte(uint8_t byte) {
+void MonitorFirmware::SpaceByte(uint8_t byte) {
   if (byte != ' ') return;
   if (transfer_.save) {
     abortable_ = true;
@@ -26,7 +26,7 @@ void Monitor::SpaceByte(uint8_t byte) {
 
 // Each record follows its own CR LF, so the PC's record checksum sees the record directly
 // before a CR; the end record is followed by the LF that opens the next prompt.
-void Monitor::SendHex(uint16_t first, uint16_t last) {
+void MonitorFirmware::SendHex(uint16_t first, uint16_t last) {
   const std::vector<std::string> records = HexDataRecords(context_.memory, first, last);
   for (const std::string& record : records)
     Send("\r\n" + Record(record));
@@ -35,7 +35,7 @@ void Monitor::SendHex(uint16_t first, uint16_t last) {
       " bytes in " + std::to_string(records.size()) + " records");
 }
 
-std::string Monitor::Record(std::string record) {
+std::string MonitorFirmware::Record(std::string record) {
   if (++records_ == context_.options.flipRecord) {
     char& digit = record.back();
     const int value = digit <= '9' ? digit - '0' : digit - 'A' + 10;
@@ -45,7 +45,7 @@ std::string Monitor::Record(std::string record) {
   return record;
 }
 
-void Monitor::LoadByte(uint8_t byte) {
+void MonitorFirmware::LoadByte(uint8_t byte) {
   const LoadStatus status = loader_->Feed(byte);
   if (status == LoadStatus::kMore) return;
   if (status == LoadStatus::kDone) {
@@ -66,7 +66,7 @@ void Monitor::LoadByte(uint8_t byte) {
 }
 
 // Only the PC's ESC (handled before this) or the file's own end record ends the ignoring.
-void Monitor::LoadFailedByte(uint8_t byte) {
+void MonitorFirmware::LoadFailedByte(uint8_t byte) {
   if (byte == '\r') return;
   if (byte != '\n') {
     if (line_.size() < 16) line_ += static_cast<char>(byte);
@@ -83,7 +83,7 @@ void Monitor::LoadFailedByte(uint8_t byte) {
   }
 }
 
-void Monitor::FinishTransfer() {
+void MonitorFirmware::FinishTransfer() {
   if (mode_ == Mode::kEdit) {
     Send("\n\r");
     return Redraw();

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "board/intel_hex.h"
-#include "board/monitor.h"
+#include "board/monitor_firmware.h"
 
 namespace board {
 
@@ -54,7 +54,7 @@ std::string Trimmed(const std::string& text) {
 
 }  // namespace
 
-void Monitor::Command(const std::string& line) {
+void MonitorFirmware::Command(const std::string& line) {
   const std::vector<std::string> words = Words(line);
   if (words.empty()) return Prompt();
   Log("command: " + Upper(Trimmed(line)));
@@ -70,7 +70,7 @@ void Monitor::Command(const std::string& line) {
   }
 }
 
-void Monitor::MonitorCommand(const std::vector<std::string>& words) {
+void MonitorFirmware::MonitorCommand(const std::vector<std::string>& words) {
   const std::string& word = words[0];
   if (word == "H" || word == "?") return Help();
   if (word == "D") {
@@ -101,7 +101,7 @@ void Monitor::MonitorCommand(const std::vector<std::string>& words) {
   Error(kUnknown);
 }
 
-void Monitor::AsciiCommand(const std::vector<std::string>& words) {
+void MonitorFirmware::AsciiCommand(const std::vector<std::string>& words) {
   const std::string& word = words[0];
   if (word == "SAVE") return WaitForSpace({.save = true, .first = 0x0100, .last = 0x01FF});
   if (word == "LOAD") return WaitForSpace({.save = false, .first = 0, .last = 0});
@@ -112,7 +112,7 @@ void Monitor::AsciiCommand(const std::vector<std::string>& words) {
   Error(kUnknown);
 }
 
-void Monitor::SpsCommand(const std::vector<std::string>& words) {
+void MonitorFirmware::SpsCommand(const std::vector<std::string>& words) {
   const std::string& word = words[0];
   if (word == "WRITE") return WaitForSpace({.save = true, .first = kSpsStart, .last = kSpsEnd});
   if (word == "READ") return WaitForSpace({.save = false, .first = 0, .last = 0});
@@ -124,7 +124,7 @@ void Monitor::SpsCommand(const std::vector<std::string>& words) {
   Error(kUnknown);
 }
 
-void Monitor::Answer(Question question, const std::string& line) {
+void MonitorFirmware::Answer(Question question, const std::string& line) {
   const std::string text = Trimmed(line);
   const std::optional<uint16_t> value = ParseHexWord(text);
   auto retry = [&](std::string_view again) {
@@ -164,7 +164,7 @@ void Monitor::Answer(Question question, const std::string& line) {
   }
 }
 
-void Monitor::MemoryData(const std::string& line) {
+void MonitorFirmware::MemoryData(const std::string& line) {
   std::vector<uint8_t> bytes;
   if (memAscii_) {
     bytes.assign(line.begin(), line.end());
@@ -187,7 +187,7 @@ void Monitor::MemoryData(const std::string& line) {
   Ask(Question::kMemData, "DATEN: ");
 }
 
-void Monitor::CheckPatch() {
+void MonitorFirmware::CheckPatch() {
   const bool patched =
       std::equal(std::begin(kCasPatch), std::end(kCasPatch), context_.memory.begin() + kCasVectors);
   if (patched != patched_)
@@ -195,7 +195,7 @@ void Monitor::CheckPatch() {
   patched_ = patched;
 }
 
-void Monitor::Dump(uint16_t first, uint16_t last) {
+void MonitorFirmware::Dump(uint16_t first, uint16_t last) {
   for (int address = first; address <= last; address += 16) {
     std::string text = HexWord(static_cast<uint16_t>(address)) + "  ";
     for (int at = address; at <= std::min<int>(address + 15, last); ++at)
@@ -205,7 +205,7 @@ void Monitor::Dump(uint16_t first, uint16_t last) {
   Prompt();
 }
 
-void Monitor::Help() {
+void MonitorFirmware::Help() {
   for (std::string_view line : kHelpLines) {
     Send(line);
     Send("\r\n");
@@ -213,13 +213,13 @@ void Monitor::Help() {
   Prompt();
 }
 
-void Monitor::Go(const std::vector<std::string>& words) {
+void MonitorFirmware::Go(const std::vector<std::string>& words) {
   const std::optional<uint16_t> address = words.size() > 1 ? ParseHexWord(words[1]) : std::nullopt;
   if (!address) return Error(kBadInput);
   Run(*address);
 }
 
-void Monitor::SetLoadAddress(const std::vector<std::string>& words) {
+void MonitorFirmware::SetLoadAddress(const std::vector<std::string>& words) {
   if (words.size() > 1) {
     const std::optional<uint16_t> address = ParseHexWord(words[1]);
     if (!address) return Error(kBadInput);

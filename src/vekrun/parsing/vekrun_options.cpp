@@ -1,4 +1,4 @@
-#include "vekrun/parsing/options.h"
+#include "vekrun/parsing/vekrun_options.h"
 
 #include <charconv>
 #include <cmath>
@@ -26,7 +26,7 @@ bool Number(const std::string& text, T& value) {
   return error == std::errc() && end == text.data() + text.size();
 }
 
-std::string Own(const std::string& name, const std::string& value, Options& options) {
+std::string Own(const std::string& name, const std::string& value, VekrunOptions& options) {
   if (name == "-e" || name == "--step") {
     options.steps.push_back(value);
   } else if (name == "-f" || name == "--script") {
@@ -60,7 +60,7 @@ std::string Own(const std::string& name, const std::string& value, Options& opti
 }  // namespace
 
 std::string ParseOptions(const std::vector<std::string>& args, const host::Environment& env,
-                         Options& options) {
+                         VekrunOptions& options) {
   std::vector<std::string> hostArgs;
   std::vector<std::string> positional;
   bool optionsEnd = false;
