@@ -63,7 +63,8 @@ endforeach()
 add_custom_target(vek_programs DEPENDS ${vek_programs} vek_lang vek_examples)
 
 # `make deb`: a Debian package whose dependencies are the shared libraries the programs link
-# (the C and C++ runtimes and ncursesw), found by dpkg-shlibdeps.
+# (the C runtime, ncursesw and the emulator library; the C++ runtime is linked in, see
+# VekProgramLinking.cmake), found by dpkg-shlibdeps.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vek)
 set(CPACK_PACKAGE_VENDOR "VEK-CPU 8088 training set-up")

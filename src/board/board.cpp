@@ -40,7 +40,7 @@ Board::Board(pc::Clock& clock, pc::Scheduler& scheduler, BoardLine& line, BoardO
           {clock, scheduler, transmitter_, *memory_, log_, options_.fast && !clock.IsVirtual()}),
       monitor_({clock, scheduler, transmitter_, *memory_, options_, log_, program_}),
       receiver_(clock, scheduler, *memory_, options_, log_, [this] { UpdateOutputs(); }) {
-  PowerUpMemory(*memory_);
+  LoadDemo(*memory_);  // the board's RAM comes from the kernel zeroed
   if (!options_.memoryFile.empty()) {
     startError_ = LoadMemoryFile(options_.memoryFile, *memory_, kDefaultLoadAddress);
     Log(startError_.empty() ? "memory loaded from " + options_.memoryFile : startError_);

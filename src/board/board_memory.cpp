@@ -42,6 +42,10 @@ void PowerUpMemory(BoardMemory& memory) {
   for (uint8_t& byte : memory) {
     if (byte != 0) byte = 0;  // a page never written stays the kernel's zero page
   }
+  LoadDemo(memory);
+}
+
+void LoadDemo(BoardMemory& memory) {
   std::copy(std::begin(kDemoProgram), std::end(kDemoProgram), memory.begin() + kDemoStart);
   std::copy(kDemoMessage.begin(), kDemoMessage.end(), memory.begin() + kDemoText);
 }

@@ -30,5 +30,8 @@ constexpr uint16_t kDemoEnd = 0x013F;
 // Zeroes the memory (writing only where it is not zero already) and puts the demo bytes at
 // 0100-013F.
 void PowerUpMemory(BoardMemory& memory);
+// The demo bytes alone, for memory that is zero already (a new BoardRam): the rest is not
+// looked at, so its pages stay the kernel's.
+void LoadDemo(BoardMemory& memory);
 
 }  // namespace board

@@ -43,6 +43,21 @@ struct Cpu::State {
 
   static State& Of(x86emu_t* emu) { return *static_cast<State*>(emu->_private); }
 
+  // The emulator is made when it is first needed: a board whose monitor never starts a
+  // program (most sessions) spends neither its set-up nor its tables.
+  x86emu_t* Emulator() {
+    if (emu) return emu;
+    emu = x86emu_new(X86EMU_PERM_RWX, X86EMU_PERM_RW);
+    emu->_private = this;
+    x86emu_set_memio_handler(emu, [](x86emu_t* e, u32 address, u32* value, unsigned type) {
+      return Of(e).Access(address, value, type);
+    });
+    x86emu_set_code_handler(emu, [](x86emu_t* e) { return Of(e).BeforeInstruction(); });
+    x86emu_set_intr_handler(
+        emu, [](x86emu_t* e, u8 vector, unsigned type) { return Of(e).Interrupt(vector, type); });
+    return emu;
+  }
+
   void Stop(CpuStop stop, uint8_t vector, uint16_t cs, uint16_t ip) {
     stopped = true;
     event = {stop, vector, cs, ip};
@@ -228,25 +243,14 @@ struct Cpu::State {
 };
 
 Cpu::Cpu(BoardMemory& memory, PortUse port)
-    : state_(std::make_unique<State>(memory, std::move(port))) {
-  x86emu_t* emu = x86emu_new(X86EMU_PERM_RWX, X86EMU_PERM_RW);
-  emu->_private = state_.get();
-  x86emu_set_memio_handler(emu, [](x86emu_t* e, u32 address, u32* value, unsigned type) {
-    return State::Of(e).Access(address, value, type);
-  });
-  x86emu_set_code_handler(emu, [](x86emu_t* e) { return State::Of(e).BeforeInstruction(); });
-  x86emu_set_intr_handler(emu, [](x86emu_t* e, u8 vector, unsigned type) {
-    return State::Of(e).Interrupt(vector, type);
-  });
-  state_->emu = emu;
-}
+    : state_(std::make_unique<State>(memory, std::move(port))) {}
 
 Cpu::~Cpu() {
-  x86emu_done(state_->emu);
+  if (state_->emu) x86emu_done(state_->emu);
 }
 
 void Cpu::Start(const CpuRegisters& registers, uint16_t returnIp) {
-  x86emu_reset(state_->emu);
+  x86emu_reset(state_->Emulator());
   SetRegisters(registers);
   state_->vectorsSet.reset();
   state_->returnIp = returnIp;
@@ -260,6 +264,7 @@ void Cpu::Start(const CpuRegisters& registers, uint16_t returnIp) {
 
 CpuEvent Cpu::Run(uint64_t until) {
   State& s = *state_;
+  s.Emulator();
   s.until = until;
   s.stopped = false;
   s.event = {};
@@ -273,7 +278,7 @@ CpuEvent Cpu::Run(uint64_t until) {
 }
 
 CpuRegisters Cpu::registers() const {
-  const x86emu_regs_t& x = state_->emu->x86;
+  const x86emu_regs_t& x = state_->Emulator()->x86;
   return {.ax = x.R_AX,
           .bx = x.R_BX,
           .cx = x.R_CX,
@@ -291,7 +296,7 @@ CpuRegisters Cpu::registers() const {
 }
 
 void Cpu::SetRegisters(const CpuRegisters& r) {
-  x86emu_t* emu = state_->emu;
+  x86emu_t* emu = state_->Emulator();
   x86emu_regs_t& x = emu->x86;
   x.R_EAX = r.ax;
   x.R_EBX = r.bx;

@@ -144,7 +144,7 @@ std::vector<int> ExitGuard::EndingSignals() {
 }
 
 ExitGuard::ExitGuard()
-    : altStack_(64 * 1024), signals_(EndingSignals()), previous_(signals_.size()) {}
+    : altStack_(new char[kAltStackSize]), signals_(EndingSignals()), previous_(signals_.size()) {}
 
 ExitGuard::~ExitGuard() {
   Uninstall();
@@ -162,8 +162,8 @@ void ExitGuard::Install() {
   installed_ = true;
   // A crash from a stack overflow needs a stack of its own to run the handler on.
   stack_t stack{};
-  stack.ss_sp = altStack_.data();
-  stack.ss_size = altStack_.size();
+  stack.ss_sp = altStack_.get();
+  stack.ss_size = kAltStackSize;
   sigaltstack(&stack, &previousStack_);
   exitGuard.store(this);
   struct sigaction action {};

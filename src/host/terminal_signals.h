@@ -13,6 +13,7 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -101,7 +102,9 @@ class ExitGuard {
   std::string restoreBytes_;
   GlyphUtf8 glyphs_;
   std::array<char, 4 * kMaxTextColumns + 1> line_{};
-  std::vector<char> altStack_;
+  // Left unwritten until a signal runs on it, so its pages cost nothing before then.
+  static constexpr size_t kAltStackSize = 64 * 1024;
+  std::unique_ptr<char[]> altStack_;
   stack_t previousStack_{};
   std::vector<int> signals_;
   std::vector<struct sigaction> previous_;

@@ -1,11 +1,12 @@
 // The names of one directory of the DOS view, kept between calls: the host names that the
 // directory and its overlay layers hold, the DOS name each was given, and an index by either.
 // Aliases depend on every name of the directory, so they are made once per state of the
-// directory, and a name is then found without listing it again.
+// directory, and a name is then found without listing it again. Each host directory's listing
+// is kept on its own, so a start directory that changed just now is listed again without the
+// installed data beneath it.
 #pragma once
 
 #include <sys/stat.h>
-#include <time.h>
 
 #include <cstdint>
 #include <map>
@@ -14,12 +15,29 @@
 
 namespace pc {
 
-// A host directory that went into the table, and its state when it was listed.
+// A host directory that went into the table.
 struct DirSource {
   std::string dir;
   std::string root;         // which its entries may not leave
   std::string overlayRoot;  // the overlay layer, empty for the real directory
+};
+
+// What one host directory held when it was last listed, and what looking at each name found.
+struct DirListing {
+  struct Name {
+    std::string hostName;
+    bool shown = false;    // there to look at (a link to nothing included)
+    bool refused = false;  // the host refused to look at it
+  };
+  int listed = 0;  // 0, or the listing's negative errno
+  std::vector<Name> names;
   struct stat state {};
+  // False while the directory changed too recently for its time stamps to show a further
+  // change: it is then listed again at its next use.
+  bool settled = false;
+  // Which listing this is: a table made from listings that are all still the ones it was made
+  // from is still current.
+  uint64_t generation = 0;
 };
 
 struct DirName {
@@ -37,10 +55,8 @@ struct DirNames {
   std::map<std::string, size_t> byHostName;
   // kDosAccessDenied when the host refused to list a source or to look at its entries.
   uint16_t refused = 0;
-  // False while a source changed too recently for its time stamps to show a further change:
-  // the table is then listed again at its next use.
-  bool settled = false;
-  timespec listedAt{};
+  // The generation of each source's listing the table was made from.
+  std::vector<uint64_t> generations;
 };
 
 }  // namespace pc

@@ -98,11 +98,10 @@ BeneathPlace& BeneathPlace::operator=(BeneathPlace&& other) noexcept {
 int WalkBeneath(const std::string& root, const std::string& path, bool followLast,
                 BeneathPlace& place) {
   if (!Within(path, root)) return -EACCES;
-  char canonical[PATH_MAX];
-  if (!::realpath(root.c_str(), canonical)) return -errno;
-  const std::string rootReal = canonical;
   DirStack dirs;
-  if (!dirs.Open(rootReal)) return -errno;
+  if (!dirs.Open(root)) return -errno;
+  // The root's canonical path, which only an absolute link needs: found when one is met.
+  std::string rootReal;
   std::deque<std::string> todo;
   Split(path.substr(root.size()), todo, false);
   std::string last = ".";
@@ -127,6 +126,11 @@ int WalkBeneath(const std::string& root, const std::string& path, bool followLas
       if (const int error = ReadLink(dirs.top(), name, target); error < 0) return error;
       if (!target.empty() && target[0] == '/') {
         // An absolute link counts only when it names a place beneath the root's real path.
+        if (rootReal.empty()) {
+          char canonical[PATH_MAX];
+          if (!::realpath(root.c_str(), canonical)) return -errno;
+          rootReal = canonical;
+        }
         if (!Within(target, rootReal)) return -EACCES;
         dirs.Reset(1);
         target = target.substr(rootReal.size());

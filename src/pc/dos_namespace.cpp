@@ -13,8 +13,10 @@ namespace pc {
 
 namespace {
 
-// Directories whose names are kept at once; more are forgotten together.
+// Directories whose names are kept at once; more are forgotten together. A directory of the
+// DOS view is made of up to three host directories' listings.
 constexpr size_t kDirectoriesKept = 32;
+constexpr size_t kListingsKept = 3 * kDirectoriesKept;
 // File systems stamp a change with a coarse clock (a scheduler tick, two seconds on FAT): a
 // directory whose names changed more recently than this may change again without its stamps
 // moving. Older, any change to its names moves its modification time.
@@ -86,37 +88,52 @@ bool DosNamespace::Describe(const DirNames& table, size_t index, DosDirEntry& en
   return Describe(source.root, entry, nullptr);
 }
 
-void DosNamespace::AddNames(const std::string& dir, const std::string& root,
-                            const std::string& overlayRoot, DirNames& table) {
-  DirSource source{dir, root, overlayRoot, {}};
-  if (io_.Stat(dir, source.state) < 0 || !SettledBy(source.state, table.listedAt))
-    table.settled = false;
+const DirListing& DosNamespace::ListingOf(const DirSource& source) {
+  DirListing& listing = listings_[source.dir + std::string(1, '\0') + source.root];
+  timespec listedAt{};
+  clock_gettime(CLOCK_REALTIME, &listedAt);
+  struct stat now {};
+  const bool looked = io_.Stat(source.dir, now) == 0;
+  if (listing.generation != 0 && listing.settled && looked && SameState(now, listing.state))
+    return listing;
+  listing = DirListing{};
+  listing.state = now;
+  listing.settled = looked && SettledBy(now, listedAt);
+  listing.generation = ++generations_;
   std::vector<std::string> names;
-  const int listed = io_.ListDir(dir, names);
-  if (listed == -EACCES) table.refused = kDosAccessDenied;
-  if (listed < 0) return;
-  const size_t index = table.sources.size();
-  table.sources.push_back(source);
-  // What the real directory and the earlier layers hold hides the same name here.
-  const size_t shownCount = table.names.size();
-  for (const std::string& name : names) {
-    if (table.byHostName.count(DosUpper(name))) continue;
+  listing.listed = io_.ListDir(source.dir, names);
+  if (listing.listed < 0) return listing;
+  listing.names.reserve(names.size());
+  for (std::string& name : names) {
     DosDirEntry entry;
-    entry.hostPath = dir + "/" + name;
-    if (!Describe(root, entry, &table.refused)) continue;
-    table.names.push_back({name, "", index});
+    entry.hostPath = source.dir + "/" + name;
+    uint16_t refused = 0;
+    const bool shown = Describe(source.root, entry, &refused);
+    listing.names.push_back({std::move(name), shown, refused != 0});
   }
-  for (size_t i = shownCount; i < table.names.size(); ++i)
-    table.byHostName.try_emplace(DosUpper(table.names[i].hostName), i);
+  return listing;
 }
 
-DirNames DosNamespace::ReadNames(const DosDirPlace& place) {
+DirNames DosNamespace::Merge(const std::vector<DirSource>& sources,
+                             const std::vector<const DirListing*>& listings) {
   DirNames table;
-  clock_gettime(CLOCK_REALTIME, &table.listedAt);
-  table.settled = true;
-  if (place.realExists) AddNames(place.real, place.root, "", table);
-  for (const OverlayPlace& layer : place.overlays)
-    AddNames(layer.dir, layer.root, layer.root, table);
+  for (size_t s = 0; s < sources.size(); ++s) {
+    const DirListing& listing = *listings[s];
+    table.generations.push_back(listing.generation);
+    if (listing.listed == -EACCES) table.refused = kDosAccessDenied;
+    if (listing.listed < 0) continue;
+    const size_t index = table.sources.size();
+    table.sources.push_back(sources[s]);
+    // What the real directory and the earlier layers hold hides the same name here.
+    const size_t shownCount = table.names.size();
+    for (const DirListing::Name& name : listing.names) {
+      if (table.byHostName.count(DosUpper(name.hostName))) continue;
+      if (name.refused) table.refused = kDosAccessDenied;
+      if (name.shown) table.names.push_back({name.hostName, "", index});
+    }
+    for (size_t i = shownCount; i < table.names.size(); ++i)
+      table.byHostName.try_emplace(DosUpper(table.names[i].hostName), i);
+  }
   std::vector<std::string> hostNames;
   hostNames.reserve(table.names.size());
   for (const DirName& name : table.names)
@@ -129,22 +146,27 @@ DirNames DosNamespace::ReadNames(const DosDirPlace& place) {
   return table;
 }
 
-bool DosNamespace::Current(const DirNames& table) {
-  if (!table.settled) return false;
-  for (const DirSource& source : table.sources) {
-    struct stat now {};
-    if (io_.Stat(source.dir, now) < 0 || !SameState(now, source.state)) return false;
-  }
-  return true;
-}
-
 const DirNames& DosNamespace::NamesOf(const DosDirPlace& place) {
+  if (listings_.size() >= kListingsKept) {
+    listings_.clear();
+    dirNames_.clear();
+  }
+  std::vector<DirSource> sources;
+  if (place.realExists) sources.push_back({place.real, place.root, ""});
+  for (const OverlayPlace& layer : place.overlays)
+    sources.push_back({layer.dir, layer.root, layer.root});
+  std::vector<const DirListing*> listings;
+  std::vector<uint64_t> generations;
+  for (const DirSource& source : sources) {
+    listings.push_back(&ListingOf(source));
+    generations.push_back(listings.back()->generation);
+  }
   const std::string key = KeyOf(place);
   const auto kept = dirNames_.find(key);
-  if (kept != dirNames_.end() && Current(kept->second)) return kept->second;
+  if (kept != dirNames_.end() && kept->second.generations == generations) return kept->second;
   if (kept == dirNames_.end() && dirNames_.size() >= kDirectoriesKept) dirNames_.clear();
   DirNames& table = dirNames_[key];
-  table = ReadNames(place);
+  table = Merge(sources, listings);
   return table;
 }
 
@@ -177,6 +199,26 @@ bool DosNamespace::Find(const DosDirPlace& place, const std::string& name, DosDi
   return found && Describe(table, *found, entry);
 }
 
+std::vector<OverlayPlace> DosNamespace::OverlayLayers() {
+  std::vector<OverlayPlace> layers;
+  for (const std::string& layer : drives_.overlays()) {
+    struct stat info {};
+    LayerPath& known = layerPaths_[layer];
+    if (io_.Stat(layer, info) < 0) {
+      known = LayerPath{};
+      continue;
+    }
+    if (known.real.empty() || known.device != info.st_dev || known.inode != info.st_ino) {
+      known = LayerPath{};
+      if (io_.RealPath(layer, known.real) < 0) continue;
+      known.device = info.st_dev;
+      known.inode = info.st_ino;
+    }
+    layers.push_back({known.real, known.real});
+  }
+  return layers;
+}
+
 uint16_t DosNamespace::FindDir(int drive, const std::vector<std::string>& parts, DosDirPlace& place,
                                std::vector<std::string>* dosParts) {
   const Drive* d = drives_.Get(drive);
@@ -189,11 +231,7 @@ uint16_t DosNamespace::FindDir(int drive, const std::vector<std::string>& parts,
   // the real folders of the same name.
   const std::vector<std::string>& anchor = drives_.overlayDir();
   bool towardsAnchor = false;
-  std::vector<OverlayPlace> layers;
-  for (const std::string& layer : drives_.overlays()) {
-    std::string root;
-    if (io_.RealPath(layer, root) == 0) layers.push_back({root, root});
-  }
+  const std::vector<OverlayPlace> layers = OverlayLayers();
   if (!layers.empty()) {
     towardsAnchor = drive == drives_.overlayDrive();
     if (towardsAnchor && anchor.empty()) place.overlays = layers;

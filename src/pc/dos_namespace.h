@@ -89,13 +89,15 @@ class DosNamespace {
  private:
   // The names of the directory: kept from an earlier call while no source has changed.
   const DirNames& NamesOf(const DosDirPlace& place);
-  DirNames ReadNames(const DosDirPlace& place);
-  // Adds the names of host directory `dir`, which may not leave `root`; `overlayRoot` names
-  // the overlay layer they come from (empty for the real directory).
-  void AddNames(const std::string& dir, const std::string& root, const std::string& overlayRoot,
-                DirNames& table);
-  // False when the table may no longer be what its sources hold.
-  bool Current(const DirNames& table);
+  // The listing of one source: kept from an earlier call while the directory is settled and
+  // unchanged, else listed again.
+  const DirListing& ListingOf(const DirSource& source);
+  // The table of the sources' names: the real directory's first, then each layer's, a name
+  // hiding the same name in the sources after it.
+  static DirNames Merge(const std::vector<DirSource>& sources,
+                        const std::vector<const DirListing*>& listings);
+  // The overlay's layers by their canonical paths, or none where a layer is not there.
+  std::vector<OverlayPlace> OverlayLayers();
   // Fills the entry's host facts, looked at now; false when there is nothing to look at.
   bool Describe(const std::string& root, DosDirEntry& entry, uint16_t* error);
   bool Describe(const DirNames& table, size_t index, DosDirEntry& entry);
@@ -103,9 +105,20 @@ class DosNamespace {
   bool Find(const DosDirPlace& place, const std::string& name, DosDirEntry& entry,
             uint16_t* error = nullptr);
 
+  // A layer's canonical path and the directory it named then: while the layer's path still
+  // leads to that directory, the path is not walked through its links again.
+  struct LayerPath {
+    std::string real;
+    dev_t device = 0;
+    ino_t inode = 0;
+  };
+
   DriveTable& drives_;
   HostFileIo& io_;
   std::map<std::string, DirNames> dirNames_;
+  std::map<std::string, DirListing> listings_;
+  uint64_t generations_ = 0;
+  std::map<std::string, LayerPath> layerPaths_;
 };
 
 }  // namespace pc

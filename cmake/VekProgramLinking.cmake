@@ -1,0 +1,20 @@
+# How the installed programs are linked, chosen for their start-up time and resident memory
+# (bench_side_by_side sets both beside picocom's and tio's):
+# - -static-libstdc++ -static-libgcc: the C++ runtime's used parts go into each program, so a
+#   start maps and relocates no libstdc++.so (about 4,400 relocations, 1.2 MiB resident of
+#   which a program uses little) and no libgcc_s.so (whose constructor runs CPUID, slow in a
+#   virtual machine). The Debian package then depends on libc and the other libraries alone,
+#   as dpkg-shlibdeps finds them.
+# - --as-needed: no library that nothing calls (libm) is loaded.
+# - -O1: the linker optimises the symbol hash tables the loader searches.
+# The tests, benchmarks and fuzzers keep the shared runtime: GoogleTest's libraries are linked
+# against it, and one process must not hold two copies. The sanitizer builds keep it too, as
+# their runtimes expect.
+if(NOT VEK_SANITIZE AND NOT VEK_FUZZ)
+  foreach(program IN ITEMS vekmon xfer xfer-en vekboard vekrun)
+    if(TARGET ${program})
+      target_link_options(${program} PRIVATE -static-libstdc++ -static-libgcc
+                          -Wl,--as-needed -Wl,-O1)
+    endif()
+  endforeach()
+endif()
