@@ -6,6 +6,8 @@
 #   virtual machine). The Debian package then depends on libc and the other libraries alone,
 #   as dpkg-shlibdeps finds them.
 # - --as-needed: no library that nothing calls (libm) is loaded.
+# - --gc-sections: the functions and data nothing reaches are left out (each is in a section
+#   of its own, see the top CMakeLists.txt), a quarter of the program's text.
 # - -O1: the linker optimises the symbol hash tables the loader searches.
 # The tests, benchmarks and fuzzers keep the shared runtime: GoogleTest's libraries are linked
 # against it, and one process must not hold two copies. The sanitizer builds keep it too, as
@@ -14,7 +16,7 @@ if(NOT VEK_SANITIZE AND NOT VEK_FUZZ)
   foreach(program IN ITEMS vekmon xfer xfer-en vekboard vekrun)
     if(TARGET ${program})
       target_link_options(${program} PRIVATE -static-libstdc++ -static-libgcc
-                          -Wl,--as-needed -Wl,-O1)
+                          -Wl,--as-needed -Wl,--gc-sections -Wl,-O1)
     endif()
   endforeach()
 endif()
