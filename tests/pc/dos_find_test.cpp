@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 #include "pc/dos_fixture.h"
 #include "support/failing_file_io.h"
@@ -172,6 +173,22 @@ TEST_F(DosOverlay, AnEarlierLayerHidesTheSameNameInALaterOne) {
   EXPECT_EQ(Sorted(Found("*.*", kAttrDirectory)), "<DEUTSCH VEK.CFG");
   root.Write("VEK.CFG", "mine");
   EXPECT_EQ(Contents("VEK.CFG"), "mine");
+}
+
+// A data folder named through a link is where the link leads at each lookup: pointed at other
+// data, the other data is what shows.
+TEST_F(DosOverlay, ALinkedDataFolderFollowsItsLink) {
+  TempDir links;
+  TempDir other;
+  other.Write("vek.cfg", "other");
+  const std::string link = links.At("data");
+  std::filesystem::create_directory_symlink(data.path(), link);
+  drives.SetOverlay(link);
+  EXPECT_EQ(Contents("VEK.CFG"), "installed");
+  std::filesystem::remove(link);
+  std::filesystem::create_directory_symlink(other.path(), link);
+  EXPECT_EQ(Contents("VEK.CFG"), "other");
+  EXPECT_EQ(Contents("C:\\DEUTSCH\\DEUTSCH.MSG"), "<error 3>");
 }
 
 // Started in a subdirectory of a mapped drive, the data lies beneath that start directory, not
