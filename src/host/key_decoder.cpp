@@ -87,6 +87,11 @@ std::vector<InputEvent> KeyDecoder::TakeEvents() {
   return std::exchange(events_, {});
 }
 
+void KeyDecoder::TakeEvents(std::vector<InputEvent>& into) {
+  into.clear();
+  std::swap(into, events_);
+}
+
 void KeyDecoder::Step(uint8_t byte) {
   switch (state_) {
     case State::Ground:

@@ -39,6 +39,9 @@ class KeyDecoder {
   void Expire(pc::Nanos now);
   // The events decoded so far, oldest first; the list is emptied.
   std::vector<InputEvent> TakeEvents();
+  // The same into `into`, whose old events go: the two lists trade their storage, so a
+  // stream of keys allocates nothing once both have grown.
+  void TakeEvents(std::vector<InputEvent>& into);
 
  private:
   enum class State : uint8_t { Ground, Esc, EscEsc, Csi, Ss3, LinuxFKey, X10Mouse, Utf8 };

@@ -17,6 +17,7 @@ TerminalInput::~TerminalInput() {
 void TerminalInput::OnPollReady(short /*revents*/) {
   uint8_t bytes[4096];
   const ssize_t n = read(fd_, bytes, sizeof bytes);
+  more_ = n == static_cast<ssize_t>(sizeof bytes);
   if (n > 0) {
     Feed(bytes, static_cast<size_t>(n));
     return;
@@ -47,7 +48,8 @@ void TerminalInput::ScheduleExpiry() {
 }
 
 void TerminalInput::TakeDecoded() {
-  for (const InputEvent& event : decoder_.TakeEvents()) {
+  decoder_.TakeEvents(decoded_);
+  for (const InputEvent& event : decoded_) {
     if (event.type == InputEvent::Type::Mouse) {
       machine_.mouse().Report(event.col, ScreenRowOf(event.row, hiddenRow_), event.buttons);
       machine_.NoteInput();

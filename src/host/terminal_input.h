@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/key_decoder.h"
 #include "host/prefix_keys.h"
@@ -36,6 +37,10 @@ class TerminalInput final : public pc::InputSource {
   TerminalInput& operator=(const TerminalInput&) = delete;
 
   int PollFd() const override { return closed_ ? -1 : fd_; }
+  // Keys typed while the program takes none can wait for its next wake-up: read then, before
+  // the program takes a key, they queue as they would have on arrival. A read that filled its
+  // buffer left more behind, which is read at once.
+  bool CanWaitForWakeUp() const override { return !more_ && machine_.InputCanWait(); }
   void OnPollReady(short revents) override;
   void BeforeWait() override { Pump(); }
 
@@ -62,11 +67,13 @@ class TerminalInput final : public pc::InputSource {
   pc::Machine& machine_;
   int fd_;
   bool closed_ = false;
+  bool more_ = false;  // the last read filled its buffer
   std::function<void()> keyWatch_;
   std::function<void()> closeWatch_;
   Notice notice_;
   int hiddenRow_ = kNoHiddenRow;
   KeyDecoder decoder_;
+  std::vector<InputEvent> decoded_;  // what the decoder gave last, kept for its storage
   PrefixKeys prefix_;
   std::deque<uint16_t> urgent_;   // keys without a character, ahead of the waiting ones
   std::deque<uint16_t> waiting_;  // characters

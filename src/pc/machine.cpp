@@ -305,12 +305,12 @@ void Machine::IdleReal() {
   if (screen_) screen_->Show(View());
   const std::optional<Nanos> first = WakeTime(false);
   const std::optional<Nanos> latest = WakeTime(true);
-  const std::vector<PollLoop::Ready> ready = pollLoop_.Poll(latest);
+  const std::vector<PollLoop::Ready>& ready = pollLoop_.Poll(latest);
   ++wakeUps_;
   // One clock read a wake-up: the events that fell due run first, each at its own time, then
   // what the descriptors brought arrives at the time of the wake-up.
   const Nanos host = clock_->HostNow();
-  const Nanos now = WokenAt(host, first, latest, ready.empty());
+  const Nanos now = WokenAt(host, first, latest, !pollLoop_.endedByDescriptor());
   caughtUpTo_ = host;
   RunEventsUntil(now);
   clock_->AdvanceTo(now);

@@ -102,6 +102,13 @@ class Machine {
   // every tick wake the machine. The BIOS's own handler never needs a wake-up. nullptr clears.
   using TickNeed = std::function<uint32_t()>;
   void SetTickNeed(TickNeed need) { tickNeed_ = std::move(need); }
+  // Whether a key or mouse report typed now can wait for the machine's next wake-up, because
+  // the program takes none before it (a key already waits behind a gate that a tick opens):
+  // the terminal is then read as each wait ends, and keys typed meanwhile wake nobody.
+  // nullptr: never.
+  using InputWait = std::function<bool()>;
+  void SetInputWait(InputWait canWait) { inputWait_ = std::move(canWait); }
+  bool InputCanWait() const { return inputWait_ && inputWait_(); }
   // How often Idle has slept and woken (a measure of the host wake-ups an idle program costs).
   uint64_t wakeUps() const { return wakeUps_; }
 
@@ -191,6 +198,7 @@ class Machine {
   PollLoop pollLoop_;
   uint64_t inputCount_ = 0;
   TickNeed tickNeed_;
+  InputWait inputWait_;
   uint64_t wakeUps_ = 0;
   Nanos caughtUpTo_ = 0;  // the host's time at the last wake-up
   bool runningEvents_ = false;

@@ -32,8 +32,12 @@ class PollLoop {
     short revents;
   };
   // Blocks until a descriptor is ready or `deadline` (none: a descriptor only); the ready
-  // ones, whose handlers Dispatch() runs. The caller runs the events that fell due.
-  std::vector<Ready> Poll(std::optional<Nanos> deadline);
+  // ones, whose handlers Dispatch() runs, among them those that could wait for the wake-up and
+  // have something now. The caller runs the events that fell due. The list is the loop's own,
+  // valid until the next Poll (a handler never waits).
+  const std::vector<Ready>& Poll(std::optional<Nanos> deadline);
+  // The last Poll ended for a descriptor, not for its deadline.
+  bool endedByDescriptor() const { return endedByDescriptor_; }
   void Dispatch(const std::vector<Ready>& ready);
   void PollUntil(std::optional<Nanos> deadline) { Dispatch(Poll(deadline)); }
   // One whole wait: BeforeWait(), a poll until the scheduler's next event, then the events due.
@@ -46,6 +50,11 @@ class PollLoop {
   // What one poll() waits on, kept so that a wait allocates nothing.
   std::vector<pollfd> fds_;
   std::vector<Pollable*> owners_;
+  // The descriptors whose input waits for the wake-up, looked at once it has come.
+  std::vector<pollfd> waitingFds_;
+  std::vector<Pollable*> waitingOwners_;
+  std::vector<Ready> ready_;
+  bool endedByDescriptor_ = false;
 };
 
 }  // namespace pc

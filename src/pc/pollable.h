@@ -13,6 +13,10 @@ class Pollable {
   virtual int PollFd() const = 0;
   virtual short PollEvents() const { return POLLIN; }
   virtual void OnPollReady(short revents) = 0;
+  // True while what the descriptor brings can wait for the next wake-up that something else
+  // causes: the wait does not end for it, but it is read as each wait ends. A hang-up or an
+  // error still ends the wait.
+  virtual bool CanWaitForWakeUp() const { return false; }
   // Called before every wait: the place to flush output the object has buffered.
   virtual void BeforeWait() {}
 };

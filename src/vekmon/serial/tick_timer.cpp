@@ -51,11 +51,17 @@ void SetTickTimer(pc::Machine& machine, TickCounters& counters, TickState& state
       const bool inputOnly = state.waitingForInput && !machine.keyboard().HasKey();
       return inputOnly ? 0 : TicksUntilACounterEnds(counters);
     });
+    // While that key waits, the program takes no other before the gate's tick wakes it: keys
+    // typed meanwhile are read then instead of waking it on their own.
+    machine.SetInputWait([&machine, &counters, &state] {
+      return state.waitingForInput && machine.keyboard().HasKey() && counters.WaitTicks != 0;
+    });
   } else {
     // 65535, not the BIOS's 0 (65536): the old rate within 0.002 %.
     divisor = 0xFFFF;
     if (state.previousHandler) machine.SetVector(0x08, state.previousHandler);
     machine.SetTickNeed(nullptr);
+    machine.SetInputWait(nullptr);
     state.previousHandler = nullptr;
   }
   machine.PortOut(0x43, 0x34);
