@@ -94,24 +94,27 @@ class InProcessEnd final : public BoardEnd {
   board::InProcessLink link_;
 };
 
-// vekboard on a pty, given its memory by --memory and giving it back by --dump when it ends;
-// COM1's line to it is the one `vekmon --com1=/dev/pts/N` opens.
+// vekboard on a pty (or on the line its arguments `line` name, such as --rfc2217 0), given its
+// memory by --memory and giving it back by --dump when it ends; COM1's line to it is the one
+// `vekmon --com1=ADDRESS` opens, the address vekboard prints.
 class VekboardEnd final : public BoardEnd {
  public:
-  VekboardEnd(pc::Machine& machine, const board::BoardMemory& memory, const std::string& dir)
+  VekboardEnd(pc::Machine& machine, const board::BoardMemory& memory, const std::string& dir,
+              std::vector<std::string> line = {"--pty"})
       : dumpPath_(dir + "/board-after.hex"), logPath_(dir + "/vekboard.log") {
     const std::string memoryPath = dir + "/board-before.hex";
     error_ = board::SaveHexFile(memoryPath, memory);
     if (!error_.empty()) return;
-    board_ = std::make_unique<vek::testing::VekboardProcess>(
-        std::vector<std::string>{"--pty", "--memory=" + memoryPath, "--dump=" + dumpPath_},
-        logPath_);
+    const std::string lineText = line.front();
+    line.insert(line.end(), {"--memory=" + memoryPath, "--dump=" + dumpPath_});
+    board_ = std::make_unique<vek::testing::VekboardProcess>(line, logPath_);
     if (board_->address().empty()) {
-      error_ = "vekboard --pty did not start (is it built?)";
+      error_ = "vekboard " + lineText + " did not start (is it built?)";
       return;
     }
-    what_ = "the real clock, vekboard --pty on " + board_->address();
-    const host::ComSetting setting{host::ComSetting::Kind::Device, board_->address()};
+    what_ = "the real clock, vekboard " + lineText + " on " + board_->address();
+    host::ComSetting setting;
+    if (!host::ParseComSetting(board_->address(), setting, error_)) return;
     const host::ComLinkContext context{
         machine, 1, [](const std::string& text) { std::printf("notice: %s\n", text.c_str()); },
         nullptr};

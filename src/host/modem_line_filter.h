@@ -35,6 +35,7 @@ class ModemLineFilter final : public pc::SerialLink, private pc::SerialPort {
   // notice. Give it to the line when it is made.
   NoticeFn LineNotice();
   void SetLine(std::unique_ptr<pc::SerialLink> line);
+  const pc::SerialLink* line() const { return line_.get(); }
 
   // SerialLink
   void Connect(pc::SerialPort* port) override;

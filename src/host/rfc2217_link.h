@@ -83,6 +83,8 @@ class Rfc2217Link final : public pc::SerialLink, public pc::Pollable {
   const pc::LineFormat& confirmedFormat() const { return confirmed_; }
   // Bytes encoded for the server and not yet taken by the socket.
   size_t queuedBytes() const { return outgoing_.size() + toSend_.size(); }
+  // The sends to the socket so far.
+  uint64_t socketWrites() const { return toSend_.writes(); }
   // Bytes received and waiting for the port to take them.
   size_t receivedBytes() const { return received_.size(); }
   // Another client has the port; the link waits for the program to use the line again.

@@ -37,6 +37,7 @@ FlushResult TransmitQueue::Flush(int fd, bool socket) {
   while (!empty()) {
     const uint8_t* data = bytes_.data() + head_;
     const ssize_t written = socket ? send(fd, data, size(), MSG_NOSIGNAL) : write(fd, data, size());
+    ++writes_;
     if (written > 0) {
       head_ += static_cast<size_t>(written);
       continue;

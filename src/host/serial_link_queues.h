@@ -82,10 +82,13 @@ class TransmitQueue {
   size_t size() const { return bytes_.size() - head_; }
   bool empty() const { return size() == 0; }
   void Clear();
+  // How many writes the queue has made to its descriptors (what a wake-up per byte costs).
+  uint64_t writes() const { return writes_; }
 
  private:
   std::vector<uint8_t> bytes_;
   size_t head_ = 0;
+  uint64_t writes_ = 0;
 };
 
 // Waits until the kernel has sent what was written to `fd` (a tty's output queue; on a TCP
