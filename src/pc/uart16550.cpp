@@ -10,8 +10,9 @@ constexpr Nanos kTimeoutSlack = kMillisecond;
 // A line that times its own characters (a serial device's kernel buffer, an RFC 2217 server)
 // has each byte as it starts: the end of a character may wake the machine this much late,
 // which then catches up character by character on the line's timeline and hands the link
-// what fell due in one go, instead of waking for every character.
-constexpr Nanos kSelfTimedSlack = 4 * kMillisecond;
+// what fell due in one go, instead of waking for every character. Eight characters at 9600
+// baud a wake-up; the device's buffer or the server keeps the line itself busy meanwhile.
+constexpr Nanos kSelfTimedSlack = 8 * kMillisecond;
 
 // The frame the line control register sets; the parity's kind does not change its length.
 LineFormat FrameOf(uint8_t lcr) {
