@@ -51,6 +51,21 @@ struct InputFixture {
   }
 };
 
+// Typed keys can wait for the program's next wake-up only while it says it takes none, and
+// not while a read that filled its buffer has left more unread.
+TEST(TerminalInput, KeysCanWaitForTheWakeUpWhileTheProgramTakesNoneAndNoneIsLeftUnread) {
+  InputFixture f;
+  bool takesNone = false;
+  f.machine->SetInputWait([&] { return takesNone; });
+  EXPECT_FALSE(f.input->CanWaitForWakeUp());
+  takesNone = true;
+  EXPECT_TRUE(f.input->CanWaitForWakeUp());
+  f.Type(std::string(5000, 'a'));  // more than one read takes
+  EXPECT_FALSE(f.input->CanWaitForWakeUp());
+  f.input->OnPollReady(POLLIN);  // the rest
+  EXPECT_TRUE(f.input->CanWaitForWakeUp());
+}
+
 TEST(TerminalInput, KeysBeyondTheTypeAheadBufferWaitInOrder) {
   InputFixture f;
   const std::string text = "abcdefghijklmnopqrstuvwxyz0123456789";

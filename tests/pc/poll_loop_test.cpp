@@ -16,11 +16,14 @@ class PipeEnd final : public Pollable {
  public:
   explicit PipeEnd(int fd, std::string& trace, char name) : fd_(fd), trace_(trace), name_(name) {}
   int PollFd() const override { return fd_; }
+  bool CanWaitForWakeUp() const override { return canWait; }
   void OnPollReady(short revents) override {
     char byte = 0;
     if ((revents & POLLIN) && read(fd_, &byte, 1) == 1) trace_ += std::string{name_, byte};
+    if (revents & POLLHUP) trace_ += std::string{name_, '!'};
   }
   void BeforeWait() override { trace_ += '<'; }
+  bool canWait = false;
 
  private:
   int fd_;
@@ -75,6 +78,29 @@ TEST_F(PollLoopTest, ARemovedPollableIsNeitherFlushedNorWaitedOn) {
   scheduler.Schedule(clock.Now(), [this] { trace += 'e'; });
   loop.Wait();
   EXPECT_EQ(trace, "<<e");
+}
+
+// Input that can wait does not end the wait; it is read as the wait ends, before the events.
+TEST_F(PollLoopTest, InputThatCanWaitIsReadAtTheWakeUpThatSomethingElseCauses) {
+  ready.canWait = true;
+  ASSERT_EQ(write(fds_[1], "w", 1), 1);
+  const Nanos start = clock.HostNow();
+  scheduler.Schedule(start + 20 * kMillisecond, [this] { trace += 'e'; });
+  loop.Wait();
+  EXPECT_GE(clock.HostNow() - start, 20 * kMillisecond) << "the waiting input ended the wait";
+  EXPECT_EQ(trace, "<<<rwe");
+}
+
+TEST_F(PollLoopTest, AHangUpEndsTheWaitOfInputThatCanWait) {
+  Pipe other;
+  PipeEnd hungUp{other.fds[0], trace, 'h'};
+  hungUp.canWait = true;
+  loop.Add(&hungUp);
+  close(other.fds[1]);
+  other.fds[1] = -1;
+  loop.Wait();  // no event is scheduled: only the hang-up can end this wait
+  EXPECT_EQ(trace, "<<<<h!");
+  loop.Remove(&hungUp);
 }
 
 }  // namespace

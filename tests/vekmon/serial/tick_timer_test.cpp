@@ -126,5 +126,32 @@ TEST_F(TickTimerTest, AWaitForInputSleepsThroughTheCountersAndFindsThemExact) {
   SetTickTimer(tm.machine(), counters, state, false);
 }
 
+// The program takes no key before the gate's tick while a key waits behind the counting gate:
+// keys typed meanwhile can wait for that tick. At any other time, and outside the wait for
+// input, they end the wait as they come.
+TEST_F(TickTimerTest, TypedKeysWaitForTheGatesTickOnlyWhileAKeyWaitsBehindIt) {
+  SetTickTimer(tm.machine(), counters, state, true);
+  struct Case {
+    bool keyWaiting;
+    uint16_t gateTicks;
+    bool canWait;
+  };
+  for (const Case c : {Case{true, 3, true}, Case{false, 3, false}, Case{true, 0, false}}) {
+    counters.WaitTicks = c.gateTicks;
+    if (c.keyWaiting) tm->keyboard().PushKey(0x2D78);
+    bool canWait = !c.canWait;
+    tm->scheduler().Schedule(tm.Now() + pc::kMillisecond, [&] { canWait = tm->InputCanWait(); });
+    WaitForInput(tm.machine(), state);
+    EXPECT_EQ(canWait, c.canWait) << "key waiting " << c.keyWaiting << ", gate " << c.gateTicks;
+    EXPECT_FALSE(tm->InputCanWait()) << "outside the wait for input";
+    for (pc::Regs r; tm->keyboard().HasKey();) {
+      r.ax = 0;
+      tm->Int86(0x16, r);
+    }
+  }
+  SetTickTimer(tm.machine(), counters, state, false);
+  EXPECT_FALSE(tm->InputCanWait()) << "with the tick off";
+}
+
 }  // namespace
 }  // namespace vekmon
