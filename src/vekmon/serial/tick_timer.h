@@ -32,7 +32,8 @@ void WaitForTicks(pc::Machine& machine, TickCounters& counters, uint16_t ticks);
 // every tick exactly (the ticks that fell due are delivered on waking), but one running out
 // ends nothing this wait is for, so it wakes nobody: a key's gate and its send's time-out
 // cost no wake-ups after the key. A key that waits in the buffer behind the gate still has
-// the tick that opens the gate wake the machine.
+// the tick that opens the gate wake the machine; keys typed meanwhile are read at that
+// wake-up instead of waking it on their own (the program takes none before it).
 void WaitForInput(pc::Machine& machine, TickState& state);
 
 }  // namespace vekmon
