@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -32,10 +33,13 @@ class VekrunE2eTest : public ::testing::Test {
   void SetUp() override {
     vekrun_ = vek::testing::BinDir() + "/vekrun";
     if (!std::filesystem::exists(vekrun_)) GTEST_SKIP() << "vekrun is not built";
-    dir_ = ::testing::TempDir() + "vekrun_e2e_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
+    // A folder of its own, so test runs side by side (other build trees) never share one.
+    char pattern[] = "/tmp/vekrun-e2e-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    if (!dir_.empty()) std::filesystem::remove_all(dir_);
   }
   std::string Write(const std::string& name, const std::string& text) const {
     std::ofstream(dir_ + "/" + name, std::ios::binary) << text;
