@@ -13,9 +13,9 @@
 #include "board/cpu.h"
 #include "board/program_runner.h"
 #include "board/transmitter.h"
-#include "pc/clock.h"
-#include "pc/poll_loop.h"
-#include "pc/scheduler.h"
+#include "pc/core/clock.h"
+#include "pc/core/scheduler.h"
+#include "pc/machine/poll_loop.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 
 #include "bench_goals.h"
 #include "dosrt/exit_list.h"
-#include "pc/machine.h"
+#include "pc/machine/machine.h"
 #include "session/pc_assembly.h"
 #include "toolkit/file_picker.h"
 #include "toolkit/toolkit.h"

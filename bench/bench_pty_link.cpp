@@ -15,7 +15,7 @@
 #include "bench_goals.h"
 #include "bench_support.h"
 #include "host/serial_device_link.h"
-#include "pc/machine.h"
+#include "pc/machine/machine.h"
 #include "session/pc_assembly.h"
 #include "vekmon/serial/port_setup.h"
 #include "vekmon/serial/rx_buffer.h"

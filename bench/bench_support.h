@@ -3,7 +3,7 @@
 
 #include <sys/resource.h>
 
-#include "pc/machine.h"
+#include "pc/machine/machine.h"
 #include "vekmon/serial/tick_timer.h"
 
 namespace bench {

@@ -20,7 +20,7 @@
 #include "bench_support.h"
 #include "console/console.h"
 #include "host/terminal.h"
-#include "pc/machine.h"
+#include "pc/machine/machine.h"
 #include "session/pc_assembly.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include "board/hex_file.h"
 #include "board/in_process_link.h"
 #include "host/serial_link_factory.h"
-#include "pc/machine.h"
-#include "pc/serial_link.h"
+#include "pc/chips/serial_link.h"
+#include "pc/machine/machine.h"
 #include "support/vekboard_process.h"
 
 namespace bench {

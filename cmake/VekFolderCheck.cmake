@@ -1,6 +1,6 @@
 # Run by vek_check_folders (cmake -P). RULES holds a line "folder=allowed,folders" for each
 # folder of ROOT that holds a library or a program. Every .h and .cpp under ROOT must lie in one
-# of those folders, and every include that names a folder of ROOT ("pc/machine.h") must name one
+# of those folders, and every include that names a folder of ROOT ("pc/machine/machine.h") must name one
 # its own folder may include. Fails naming each file, its include and the rule it breaks;
 # STAMP, when given, is written after a clean pass.
 cmake_minimum_required(VERSION 3.25)

@@ -13,7 +13,7 @@
 
 #include "dosrt/exit_list.h"
 #include "fuzz_pc.h"
-#include "pc/machine.h"
+#include "pc/machine/machine.h"
 #include "toolkit/button.h"
 #include "toolkit/char_filter.h"
 #include "toolkit/mouse.h"

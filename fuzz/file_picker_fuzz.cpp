@@ -17,7 +17,7 @@
 
 #include "dosrt/exit_list.h"
 #include "fuzz_pc.h"
-#include "pc/machine.h"
+#include "pc/machine/machine.h"
 #include "toolkit/file_picker.h"
 #include "toolkit/mouse.h"
 #include "toolkit/toolkit.h"

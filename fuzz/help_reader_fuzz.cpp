@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "monitor_harness.h"
-#include "pc/key_words.h"
+#include "pc/bios/key_words.h"
 #include "vekmon/screens/help_display.h"
 #include "vekmon/screens/monitor_screen.h"
 

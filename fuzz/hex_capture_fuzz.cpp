@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "monitor_harness.h"
-#include "pc/key_words.h"
-#include "pc/serial_link.h"
+#include "pc/bios/key_words.h"
+#include "pc/chips/serial_link.h"
 #include "vekmon/files/hex_capture.h"
 #include "vekmon/screens/monitor_screen.h"
 #include "vekmon/serial/tick_timer.h"

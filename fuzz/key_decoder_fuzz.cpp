@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "host/key_decoder.h"
-#include "pc/key_words.h"
+#include "pc/bios/key_words.h"
 
 namespace {
 

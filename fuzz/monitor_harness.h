@@ -16,7 +16,7 @@
 
 #include "console/console.h"
 #include "fuzz_pc.h"
-#include "pc/machine.h"
+#include "pc/machine/machine.h"
 #include "session/pc_assembly.h"
 #include "vekmon/core/monitor.h"
 

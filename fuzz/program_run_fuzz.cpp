@@ -14,9 +14,9 @@
 #include "board/board_line.h"
 #include "board/program_runner.h"
 #include "board/transmitter.h"
-#include "pc/clock.h"
-#include "pc/scheduler.h"
-#include "pc/serial_link.h"
+#include "pc/chips/serial_link.h"
+#include "pc/core/clock.h"
+#include "pc/core/scheduler.h"
 
 namespace {
 

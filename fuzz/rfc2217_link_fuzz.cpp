@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "host/rfc2217_link.h"
-#include "pc/clock.h"
-#include "pc/machine.h"
+#include "pc/core/clock.h"
+#include "pc/machine/machine.h"
 #include "session/pc_assembly.h"
 
 namespace {

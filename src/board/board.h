@@ -16,9 +16,9 @@
 #include "board/monitor_firmware.h"
 #include "board/program_runner.h"
 #include "board/transmitter.h"
-#include "pc/clock.h"
-#include "pc/scheduler.h"
-#include "pc/serial_link.h"
+#include "pc/chips/serial_link.h"
+#include "pc/core/clock.h"
+#include "pc/core/scheduler.h"
 
 namespace board {
 

@@ -10,9 +10,9 @@
 #include "board/board_memory.h"
 #include "board/board_options.h"
 #include "board/event_log.h"
-#include "pc/clock.h"
-#include "pc/scheduler.h"
-#include "pc/serial_link.h"
+#include "pc/chips/serial_link.h"
+#include "pc/core/clock.h"
+#include "pc/core/scheduler.h"
 
 namespace board {
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "board/board.h"
-#include "pc/serial_link.h"
+#include "pc/chips/serial_link.h"
 
 namespace board {
 

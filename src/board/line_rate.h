@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "pc/serial_link.h"
+#include "pc/chips/serial_link.h"
 
 namespace board {
 

@@ -17,8 +17,8 @@
 #include "board/hex_loader.h"
 #include "board/program_runner.h"
 #include "board/transmitter.h"
-#include "pc/clock.h"
-#include "pc/scheduler.h"
+#include "pc/core/clock.h"
+#include "pc/core/scheduler.h"
 
 namespace board {
 

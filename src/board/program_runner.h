@@ -20,8 +20,8 @@
 #include "board/cpu.h"
 #include "board/event_log.h"
 #include "board/transmitter.h"
-#include "pc/clock.h"
-#include "pc/scheduler.h"
+#include "pc/core/clock.h"
+#include "pc/core/scheduler.h"
 
 namespace board {
 

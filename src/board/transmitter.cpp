@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "board/line_rate.h"
-#include "pc/serial_link.h"
+#include "pc/chips/serial_link.h"
 
 namespace board {
 

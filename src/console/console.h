@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "pc/machine.h"
+#include "pc/machine/machine.h"
 
 namespace console {
 

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "pc/machine.h"
+#include "pc/machine/machine.h"
 
 namespace console {
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "pc/dos_error_codes.h"
-#include "pc/dos_files.h"
-#include "pc/machine.h"
+#include "pc/dos/dos_error_codes.h"
+#include "pc/dos/dos_files.h"
+#include "pc/machine/machine.h"
 
 namespace dosrt {
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "pc/dos_error_codes.h"
-#include "pc/machine.h"
+#include "pc/dos/dos_error_codes.h"
+#include "pc/machine/machine.h"
 
 namespace dosrt {
 

@@ -3,7 +3,7 @@
 // Used by the terminal on the machine's clock.
 #pragma once
 
-#include "pc/time.h"
+#include "pc/core/time.h"
 
 namespace host {
 

@@ -9,9 +9,9 @@
 
 #include <functional>
 
-#include "pc/clock.h"
-#include "pc/pollable.h"
-#include "pc/scheduler.h"
+#include "pc/core/clock.h"
+#include "pc/core/scheduler.h"
+#include "pc/machine/pollable.h"
 
 namespace host {
 

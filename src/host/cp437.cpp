@@ -1,6 +1,6 @@
 #include "host/cp437.h"
 
-#include "pc/cp437_table.h"
+#include "pc/dos/cp437_table.h"
 
 namespace host {
 

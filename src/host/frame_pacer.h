@@ -5,8 +5,8 @@
 
 #include <functional>
 
-#include "pc/scheduler.h"
-#include "pc/time.h"
+#include "pc/core/scheduler.h"
+#include "pc/core/time.h"
 
 namespace host {
 

@@ -5,8 +5,8 @@
 
 #include "host/cp437.h"
 #include "host/key_tables.h"
-#include "pc/key_words.h"
-#include "pc/mouse_driver.h"
+#include "pc/bios/key_words.h"
+#include "pc/bios/mouse_driver.h"
 
 namespace host {
 

@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "pc/time.h"
+#include "pc/core/time.h"
 
 namespace host {
 

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "pc/key_words.h"
+#include "pc/bios/key_words.h"
 
 namespace host::key_tables {
 

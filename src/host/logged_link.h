@@ -7,7 +7,7 @@
 #include <string>
 
 #include "host/run_log.h"
-#include "pc/serial_link.h"
+#include "pc/chips/serial_link.h"
 
 namespace host {
 

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "host/serial_device_link.h"
-#include "pc/machine.h"
-#include "pc/serial_link.h"
+#include "pc/chips/serial_link.h"
+#include "pc/machine/machine.h"
 
 namespace host {
 

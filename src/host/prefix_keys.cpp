@@ -1,6 +1,6 @@
 #include "host/prefix_keys.h"
 
-#include "pc/key_words.h"
+#include "pc/bios/key_words.h"
 
 namespace host {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "pc/printer.h"
+#include "pc/bios/printer.h"
 
 namespace host {
 

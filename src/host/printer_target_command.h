@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "pc/printer.h"
+#include "pc/bios/printer.h"
 
 namespace host {
 

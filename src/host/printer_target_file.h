@@ -4,7 +4,7 @@
 #include <string>
 
 #include "host/printer_target.h"
-#include "pc/printer.h"
+#include "pc/bios/printer.h"
 
 namespace host {
 

@@ -17,9 +17,9 @@
 #include "host/rfc2217_protocol.h"
 #include "host/serial_device_link.h"
 #include "host/serial_link_queues.h"
-#include "pc/machine.h"
-#include "pc/pollable.h"
-#include "pc/serial_link.h"
+#include "pc/chips/serial_link.h"
+#include "pc/machine/machine.h"
+#include "pc/machine/pollable.h"
 
 namespace host {
 

@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-#include "pc/serial_link.h"
+#include "pc/chips/serial_link.h"
 
 namespace host::rfc2217 {
 

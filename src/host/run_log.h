@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "pc/time.h"
+#include "pc/core/time.h"
 
 namespace host {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "pc/screen.h"
+#include "pc/bios/screen.h"
 
 namespace host {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "pc/screen.h"
+#include "pc/bios/screen.h"
 
 namespace host {
 

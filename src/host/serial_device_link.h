@@ -11,9 +11,9 @@
 #include <string>
 
 #include "host/serial_link_queues.h"
-#include "pc/machine.h"
-#include "pc/pollable.h"
-#include "pc/serial_link.h"
+#include "pc/chips/serial_link.h"
+#include "pc/machine/machine.h"
+#include "pc/machine/pollable.h"
 
 namespace host {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "pc/serial_link.h"
+#include "pc/chips/serial_link.h"
 
 namespace host {
 

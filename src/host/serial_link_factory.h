@@ -10,8 +10,8 @@
 #include "host/host_options.h"
 #include "host/notice_texts.h"
 #include "host/serial_device_link.h"
-#include "pc/machine.h"
-#include "pc/serial_link.h"
+#include "pc/chips/serial_link.h"
+#include "pc/machine/machine.h"
 
 namespace host {
 

@@ -10,8 +10,8 @@
 #include <span>
 #include <vector>
 
-#include "pc/machine.h"
-#include "pc/serial_link.h"
+#include "pc/chips/serial_link.h"
+#include "pc/machine/machine.h"
 
 namespace host {
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "pc/command_interpreter.h"
+#include "pc/dos/command_interpreter.h"
 
 namespace host {
 

@@ -21,8 +21,8 @@
 #include "host/terminal_colors.h"
 #include "host/terminal_input.h"
 #include "host/terminal_signals.h"
-#include "pc/machine.h"
-#include "pc/screen.h"
+#include "pc/bios/screen.h"
+#include "pc/machine/machine.h"
 
 struct screen;
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "pc/key_words.h"
+#include "pc/bios/key_words.h"
 
 namespace host {
 

@@ -17,8 +17,8 @@
 #include "host/key_decoder.h"
 #include "host/prefix_keys.h"
 #include "host/row_fit.h"
-#include "pc/machine.h"
-#include "pc/pollable.h"
+#include "pc/machine/machine.h"
+#include "pc/machine/pollable.h"
 
 namespace host {
 

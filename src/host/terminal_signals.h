@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "host/screen_text.h"
-#include "pc/pollable.h"
-#include "pc/screen.h"
+#include "pc/bios/screen.h"
+#include "pc/machine/pollable.h"
 
 namespace host {
 

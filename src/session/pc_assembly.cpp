@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "pc/bios_serial.h"
-#include "pc/com_port.h"
-#include "pc/serial_shutdown.h"
+#include "pc/bios/bios_serial.h"
+#include "pc/machine/com_port.h"
+#include "pc/machine/serial_shutdown.h"
 
 namespace session {
 

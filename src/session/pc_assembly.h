@@ -12,14 +12,14 @@
 
 #include "host/shell_interpreter.h"
 #include "host/terminal.h"
-#include "pc/bios_printer.h"
-#include "pc/command_interpreter.h"
-#include "pc/dos_drives.h"
-#include "pc/dos_files.h"
-#include "pc/dos_host_io.h"
-#include "pc/machine.h"
-#include "pc/serial_link.h"
-#include "pc/uart16550.h"
+#include "pc/bios/bios_printer.h"
+#include "pc/chips/serial_link.h"
+#include "pc/chips/uart16550.h"
+#include "pc/dos/command_interpreter.h"
+#include "pc/dos/dos_drives.h"
+#include "pc/dos/dos_files.h"
+#include "pc/dos/dos_host_io.h"
+#include "pc/machine/machine.h"
 
 namespace session {
 

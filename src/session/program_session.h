@@ -14,8 +14,8 @@
 #include "host/host_options.h"
 #include "host/notice_texts.h"
 #include "host/run_log.h"
-#include "pc/machine.h"
-#include "pc/printer.h"
+#include "pc/bios/printer.h"
+#include "pc/machine/machine.h"
 #include "session/pc_assembly.h"
 
 namespace session {

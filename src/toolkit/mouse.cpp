@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <cstring>
 
-#include "pc/bios_data_area.h"
-#include "pc/dos_functions.h"
-#include "pc/mouse_driver.h"
+#include "pc/bios/bios_data_area.h"
+#include "pc/bios/mouse_driver.h"
+#include "pc/dos/dos_functions.h"
 #include "toolkit/toolkit.h"
 
 namespace toolkit {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "pc/mouse_driver.h"
+#include "pc/bios/mouse_driver.h"
 
 namespace toolkit {
 

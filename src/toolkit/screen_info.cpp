@@ -1,6 +1,6 @@
 #include "toolkit/screen_info.h"
 
-#include "pc/bios_data_area.h"
+#include "pc/bios/bios_data_area.h"
 #include "toolkit/toolkit.h"
 
 namespace toolkit {

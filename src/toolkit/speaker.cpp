@@ -1,6 +1,6 @@
 #include "toolkit/speaker.h"
 
-#include "pc/dos_functions.h"
+#include "pc/dos/dos_functions.h"
 #include "toolkit/toolkit.h"
 
 namespace toolkit {

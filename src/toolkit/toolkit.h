@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "dosrt/exit_list.h"
-#include "pc/machine.h"
+#include "pc/machine/machine.h"
 #include "toolkit/cursor_stack.h"
 #include "toolkit/dialog.h"
 #include "toolkit/directory.h"

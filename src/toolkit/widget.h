@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "pc/key_words.h"
+#include "pc/bios/key_words.h"
 
 namespace toolkit {
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "board/board.h"
-#include "pc/clock.h"
-#include "pc/scheduler.h"
-#include "pc/uart16550.h"
+#include "pc/chips/uart16550.h"
+#include "pc/core/clock.h"
+#include "pc/core/scheduler.h"
 
 namespace board {
 

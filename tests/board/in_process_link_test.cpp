@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "pc/com_port.h"
+#include "pc/machine/com_port.h"
 #include "support/test_machine.h"
 
 namespace board {

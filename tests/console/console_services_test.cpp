@@ -5,7 +5,7 @@
 
 #include "console/console.h"
 #include "console_fixture.h"
-#include "pc/key_words.h"
+#include "pc/bios/key_words.h"
 
 namespace console {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "pc/key_words.h"
-#include "pc/mouse_driver.h"
+#include "pc/bios/key_words.h"
+#include "pc/bios/mouse_driver.h"
 
 namespace host {
 namespace {

@@ -10,9 +10,9 @@
 #include <limits>
 #include <vector>
 
-#include "pc/machine.h"
-#include "pc/pollable.h"
-#include "pc/serial_link.h"
+#include "pc/chips/serial_link.h"
+#include "pc/machine/machine.h"
+#include "pc/machine/pollable.h"
 
 namespace host_test {
 

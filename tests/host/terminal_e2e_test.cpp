@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/key_words.h"
+#include "pc/bios/key_words.h"
 #include "support/tmux_session.h"
 
 namespace host {

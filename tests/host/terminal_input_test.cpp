@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/key_words.h"
+#include "pc/bios/key_words.h"
 #include "support/test_machine.h"
 
 namespace host {

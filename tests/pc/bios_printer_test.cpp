@@ -1,10 +1,10 @@
-#include "pc/bios_printer.h"
+#include "pc/bios/bios_printer.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "pc/bios_data_area.h"
+#include "pc/bios/bios_data_area.h"
 #include "support/test_machine.h"
 
 namespace pc {

@@ -1,9 +1,9 @@
-#include "pc/bios_serial.h"
+#include "pc/bios/bios_serial.h"
 
 #include <gtest/gtest.h>
 
-#include "pc/bios_data_area.h"
-#include "pc/com_port.h"
+#include "pc/bios/bios_data_area.h"
+#include "pc/machine/com_port.h"
 #include "support/scripted_link.h"
 #include "support/test_machine.h"
 

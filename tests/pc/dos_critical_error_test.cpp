@@ -4,8 +4,8 @@
 
 #include <cerrno>
 
+#include "pc/bios/printer.h"
 #include "pc/dos_fixture.h"
-#include "pc/printer.h"
 #include "support/failing_file_io.h"
 
 namespace pc {

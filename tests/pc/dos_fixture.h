@@ -11,9 +11,9 @@
 #include <sstream>
 #include <string>
 
-#include "pc/dos_drives.h"
-#include "pc/dos_error_codes.h"
-#include "pc/dos_files.h"
+#include "pc/dos/dos_drives.h"
+#include "pc/dos/dos_error_codes.h"
+#include "pc/dos/dos_files.h"
 #include "support/test_machine.h"
 
 namespace pc {

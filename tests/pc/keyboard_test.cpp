@@ -1,9 +1,9 @@
-#include "pc/keyboard.h"
+#include "pc/bios/keyboard.h"
 
 #include <gtest/gtest.h>
 
-#include "pc/bios_data_area.h"
-#include "pc/key_words.h"
+#include "pc/bios/bios_data_area.h"
+#include "pc/bios/key_words.h"
 #include "support/test_machine.h"
 
 namespace pc {

@@ -1,4 +1,4 @@
-#include "pc/mouse_driver.h"
+#include "pc/bios/mouse_driver.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "pc/pic8259.h"
+#include "pc/chips/pic8259.h"
 
 #include <gtest/gtest.h>
 

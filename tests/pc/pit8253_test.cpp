@@ -1,8 +1,8 @@
-#include "pc/pit8253.h"
+#include "pc/chips/pit8253.h"
 
 #include <gtest/gtest.h>
 
-#include "pc/bios_data_area.h"
+#include "pc/bios/bios_data_area.h"
 #include "support/test_machine.h"
 
 namespace pc {

@@ -1,12 +1,12 @@
-#include "pc/poll_loop.h"
+#include "pc/machine/poll_loop.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <string>
 
-#include "pc/clock.h"
-#include "pc/scheduler.h"
+#include "pc/core/clock.h"
+#include "pc/core/scheduler.h"
 
 namespace pc {
 namespace {

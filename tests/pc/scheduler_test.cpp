@@ -1,4 +1,4 @@
-#include "pc/scheduler.h"
+#include "pc/core/scheduler.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "pc/serial_shutdown.h"
+#include "pc/machine/serial_shutdown.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "pc/com_port.h"
+#include "pc/machine/com_port.h"
 #include "support/scripted_link.h"
 #include "support/test_machine.h"
 

@@ -1,4 +1,4 @@
-#include "pc/uart16550.h"
+#include "pc/chips/uart16550.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "pc/bios_data_area.h"
-#include "pc/com_port.h"
+#include "pc/bios/bios_data_area.h"
+#include "pc/machine/com_port.h"
 #include "support/scripted_link.h"
 #include "support/test_machine.h"
 

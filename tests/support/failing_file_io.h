@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/dos_host_io.h"
+#include "pc/dos/dos_host_io.h"
 
 namespace pc {
 

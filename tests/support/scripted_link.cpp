@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "pc/uart16550.h"
+#include "pc/chips/uart16550.h"
 
 namespace pc {
 

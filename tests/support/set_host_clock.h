@@ -3,7 +3,7 @@
 // passed, without waiting for either.
 #pragma once
 
-#include "pc/clock.h"
+#include "pc/core/clock.h"
 
 namespace vek::testing {
 

@@ -1,6 +1,6 @@
 #include "support/test_machine.h"
 
-#include "pc/key_words.h"
+#include "pc/bios/key_words.h"
 
 namespace pc {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/machine.h"
+#include "pc/machine/machine.h"
 #include "session/pc_assembly.h"
 
 namespace pc {

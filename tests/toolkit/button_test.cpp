@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "pc/mouse_driver.h"
+#include "pc/bios/mouse_driver.h"
 #include "toolkit/mouse.h"
 #include "toolkit_fixture.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "pc/bios_data_area.h"
+#include "pc/bios/bios_data_area.h"
 #include "toolkit_fixture.h"
 
 namespace toolkit {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "pc/bios/mouse_driver.h"
+#include "pc/bios/screen.h"
 #include "pc/dos_fixture.h"
-#include "pc/mouse_driver.h"
-#include "pc/screen.h"
 #include "support/screen_script.h"
 #include "toolkit/cursor.h"
 #include "toolkit/mouse.h"

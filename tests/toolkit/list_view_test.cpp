@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/mouse_driver.h"
+#include "pc/bios/mouse_driver.h"
 #include "toolkit/mouse.h"
 #include "toolkit_fixture.h"
 

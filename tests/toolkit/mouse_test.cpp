@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "pc/bios_data_area.h"
-#include "pc/mouse_driver.h"
+#include "pc/bios/bios_data_area.h"
+#include "pc/bios/mouse_driver.h"
 #include "toolkit_fixture.h"
 
 namespace toolkit {

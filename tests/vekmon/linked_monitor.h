@@ -5,8 +5,8 @@
 
 #include <optional>
 
-#include "pc/bios_printer.h"
-#include "pc/com_port.h"
+#include "pc/bios/bios_printer.h"
+#include "pc/machine/com_port.h"
 #include "support/scripted_link.h"
 #include "vekmon/monitor_fixture.h"
 #include "vekmon/screens/monitor_screen.h"

@@ -2,7 +2,7 @@
 // back unchanged.
 #include <gtest/gtest.h>
 
-#include "pc/key_words.h"
+#include "pc/bios/key_words.h"
 #include "xfer/actions/external_tools.h"
 #include "xfer/xfer_fixture.h"
 

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "pc/key_words.h"
+#include "pc/bios/key_words.h"
 #include "toolkit/file_picker.h"
 #include "xfer/actions/file_manager.h"
 #include "xfer/xfer_fixture.h"

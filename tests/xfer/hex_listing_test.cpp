@@ -1,7 +1,7 @@
 // The hex listing on the screen and the printout through the DOS printer stream.
 #include <gtest/gtest.h>
 
-#include "pc/key_words.h"
+#include "pc/bios/key_words.h"
 #include "xfer/actions/hex_listing.h"
 #include "xfer/core/screen.h"
 #include "xfer/xfer_fixture.h"

@@ -1,7 +1,7 @@
 // The start screen, the port question, the button dispatch and the baud buttons.
 #include <gtest/gtest.h>
 
-#include "pc/key_words.h"
+#include "pc/bios/key_words.h"
 #include "xfer/xfer_fixture.h"
 
 namespace xfer {

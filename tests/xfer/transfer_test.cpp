@@ -3,8 +3,8 @@
 
 #include <cerrno>
 
-#include "pc/bios_data_area.h"
-#include "pc/key_words.h"
+#include "pc/bios/bios_data_area.h"
+#include "pc/bios/key_words.h"
 #include "xfer/actions/transfer.h"
 #include "xfer/xfer_fixture.h"
 

@@ -11,7 +11,7 @@
 
 #include "board/board_line.h"
 #include "host/rfc2217_protocol.h"
-#include "pc/serial_link.h"
+#include "pc/chips/serial_link.h"
 
 namespace vekboard {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "pc/scheduler.h"
+#include "pc/core/scheduler.h"
 #include "vekboard/lines/descriptor_line.h"
 
 namespace vekboard {

@@ -10,7 +10,7 @@
 #include "board/board.h"
 #include "board/board_line.h"
 #include "board/event_log.h"
-#include "pc/pollable.h"
+#include "pc/machine/pollable.h"
 
 namespace vekboard {
 

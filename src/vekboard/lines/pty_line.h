@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "pc/clock.h"
+#include "pc/core/clock.h"
 #include "vekboard/lines/descriptor_line.h"
 
 namespace vekboard {

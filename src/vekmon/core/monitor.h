@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "console/console.h"
-#include "pc/machine.h"
+#include "pc/machine/machine.h"
 #include "vekmon/core/message_lines.h"
 #include "vekmon/core/settings_state.h"
 #include "vekmon/core/setup_record.h"

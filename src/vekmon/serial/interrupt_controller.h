@@ -2,7 +2,7 @@
 // handler of an IRQ's vector. Used by the UART driver, the tick and the receive handler.
 #pragma once
 
-#include "pc/machine.h"
+#include "pc/machine/machine.h"
 
 namespace vekmon {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "pc/machine.h"
+#include "pc/machine/machine.h"
 #include "vekmon/serial/rx_buffer.h"
 
 namespace vekmon {

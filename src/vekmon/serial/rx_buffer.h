@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "pc/machine.h"
+#include "pc/machine/machine.h"
 
 namespace vekmon {
 

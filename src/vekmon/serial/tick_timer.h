@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "pc/machine.h"
+#include "pc/machine/machine.h"
 
 namespace vekmon {
 

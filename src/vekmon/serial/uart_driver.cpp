@@ -1,6 +1,6 @@
 #include "vekmon/serial/uart_driver.h"
 
-#include "pc/bios_data_area.h"
+#include "pc/bios/bios_data_area.h"
 #include "vekmon/serial/interrupt_controller.h"
 
 namespace vekmon {

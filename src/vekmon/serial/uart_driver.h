@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "pc/machine.h"
-#include "pc/uart_registers.h"
+#include "pc/chips/uart_registers.h"
+#include "pc/machine/machine.h"
 
 namespace vekmon {
 

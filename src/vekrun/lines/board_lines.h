@@ -9,7 +9,7 @@
 
 #include "board/board_options.h"
 #include "host/host_options.h"
-#include "pc/serial_link.h"
+#include "pc/chips/serial_link.h"
 #include "vekrun/lines/line_host.h"
 
 namespace vekrun {

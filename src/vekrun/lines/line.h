@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "pc/serial_link.h"
+#include "pc/chips/serial_link.h"
 #include "vekrun/lines/line_host.h"
 #include "vekrun/lines/transcript.h"
 

@@ -6,9 +6,9 @@
 
 #include <memory>
 
-#include "pc/clock.h"
-#include "pc/machine.h"
-#include "pc/scheduler.h"
+#include "pc/core/clock.h"
+#include "pc/core/scheduler.h"
+#include "pc/machine/machine.h"
 
 namespace vekrun {
 

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <string>
 
-#include "pc/serial_link.h"
-#include "pc/time.h"
+#include "pc/chips/serial_link.h"
+#include "pc/core/time.h"
 
 namespace vekrun {
 

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "pc/bios_serial.h"
-#include "pc/uart_registers.h"
+#include "pc/bios/bios_serial.h"
+#include "pc/chips/uart_registers.h"
 #include "xfer/core/xfer.h"
 
 namespace xfer {

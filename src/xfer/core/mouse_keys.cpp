@@ -1,6 +1,6 @@
 #include "xfer/core/mouse_keys.h"
 
-#include "pc/mouse_driver.h"
+#include "pc/bios/mouse_driver.h"
 
 namespace xfer {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "pc/mouse_driver.h"
+#include "pc/bios/mouse_driver.h"
 #include "xfer/core/panel_buttons.h"
 #include "xfer/core/xfer.h"
 

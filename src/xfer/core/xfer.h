@@ -7,7 +7,7 @@
 #include "console/console.h"
 #include "dosrt/exit_list.h"
 #include "dosrt/runtime.h"
-#include "pc/machine.h"
+#include "pc/machine/machine.h"
 #include "toolkit/toolkit.h"
 #include "xfer/texts/edition.h"
 

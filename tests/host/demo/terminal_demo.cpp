@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "host/terminal.h"
-#include "pc/machine.h"
+#include "pc/machine/machine.h"
 #include "session/pc_assembly.h"
 
 namespace {

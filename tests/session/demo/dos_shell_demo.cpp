@@ -5,7 +5,7 @@
 
 #include "console/console.h"
 #include "dosrt/runtime.h"
-#include "pc/regs.h"
+#include "pc/core/regs.h"
 #include "session/program_session.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "pc/key_words.h"
+#include "pc/bios/key_words.h"
 #include "vekmon/monitor_fixture.h"
 
 namespace vekmon {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "pc/key_words.h"
+#include "pc/bios/key_words.h"
 #include "vekmon/files/hex_capture.h"
 #include "vekmon/files/hex_send.h"
 #include "vekmon/linked_monitor.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "pc/key_words.h"
+#include "pc/bios/key_words.h"
 #include "vekmon/monitor_fixture.h"
 
 namespace vekmon {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "board/in_process_link.h"
-#include "pc/key_words.h"
+#include "pc/bios/key_words.h"
 #include "vekmon/files/message_file.h"
 #include "vekmon/monitor_fixture.h"
 #include "vekmon/terminal/startup.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/key_words.h"
+#include "pc/bios/key_words.h"
 #include "vekmon/monitor_fixture.h"
 #include "vekmon/screens/key_script.h"
 #include "vekmon/screens/monitor_screen.h"

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "pc/bios_printer.h"
-#include "pc/printer.h"
+#include "pc/bios/bios_printer.h"
+#include "pc/bios/printer.h"
 #include "vekmon/monitor_fixture.h"
 
 namespace vekmon {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "pc/com_port.h"
-#include "pc/key_words.h"
+#include "pc/bios/key_words.h"
+#include "pc/machine/com_port.h"
 #include "support/scripted_link.h"
 #include "vekmon/files/setup_file.h"
 #include "vekmon/monitor_fixture.h"

@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "pc/com_port.h"
+#include "pc/machine/com_port.h"
 #include "support/scripted_link.h"
 #include "support/test_machine.h"
 #include "vekmon/serial/interrupt_controller.h"

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "pc/com_port.h"
-#include "pc/key_words.h"
+#include "pc/bios/key_words.h"
+#include "pc/machine/com_port.h"
 #include "support/scripted_link.h"
 #include "vekmon/monitor_fixture.h"
 #include "vekmon/serial/interrupt_controller.h"

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "pc/bios_data_area.h"
-#include "pc/bios_printer.h"
-#include "pc/key_words.h"
-#include "pc/printer.h"
+#include "pc/bios/bios_data_area.h"
+#include "pc/bios/bios_printer.h"
+#include "pc/bios/key_words.h"
+#include "pc/bios/printer.h"
 #include "vekmon/linked_monitor.h"
 #include "vekmon/terminal/board_sequences.h"
 

@@ -1,4 +1,6 @@
 // The board folder, on the PC.
 #pragma once
 #include "pc/pc.h"
-inline int Board() { return Pc(); }
+inline int Board() {
+  return Pc();
+}
