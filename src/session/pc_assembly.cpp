@@ -41,7 +41,7 @@ void Pc::WireDos(const PcOptions& options) {
         [](const char* name) { return std::getenv(name); });
     shell = shell_.get();
   }
-  files_ = std::make_unique<pc::DosFileSystem>(*machine_, drives_, options.fileIo, shell);
+  files_ = std::make_unique<pc::DosFileSystem>(machine_->dos(), drives_, options.fileIo, shell);
   files_->Install();
 }
 

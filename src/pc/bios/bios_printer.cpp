@@ -1,7 +1,7 @@
 #include "pc/bios/bios_printer.h"
 
 #include "pc/bios/bios_data_area.h"
-#include "pc/machine/machine.h"
+#include "pc/core/machine_services.h"
 
 namespace pc {
 
@@ -13,7 +13,7 @@ constexpr uint8_t kStatusBits = 0xF9;
 }  // namespace
 
 // The equipment word counts the printers in bits 14-15.
-void InstallBiosPrinter(Machine& machine, const PrinterTargets& targets) {
+void InstallBiosPrinter(MachineServices& machine, const PrinterTargets& targets) {
   Memory& mem = machine.memory();
   int count = 0;
   for (int i = 0; i < 3; ++i) {
@@ -29,7 +29,7 @@ void InstallBiosPrinter(Machine& machine, const PrinterTargets& targets) {
 
 // A port the BIOS data area does not list (or one past LPT3) returns with the registers as
 // they came, as the PC BIOS does: AH keeps the function number.
-void BiosPrinterCall(Machine& machine, const PrinterTargets& targets, Regs& r) {
+void BiosPrinterCall(MachineServices& machine, const PrinterTargets& targets, Regs& r) {
   const uint16_t port = r.dx;
   if (port >= 3 || !targets[port]) return;
   if (machine.memory().ReadWord(bda::kSegment, static_cast<uint16_t>(bda::kLptBase + 2 * port)) ==

@@ -11,7 +11,7 @@
 
 namespace pc {
 
-class Machine;
+class MachineServices;
 
 // LPT1..LPT3 as the BIOS data area lists them when a target is present.
 constexpr uint16_t kLptBases[3] = {0x378, 0x278, 0x3BC};
@@ -20,8 +20,8 @@ using PrinterTargets = std::array<Printer*, 3>;
 
 // Enters the bases of the ports with a target in the BIOS data area and puts the service on
 // vector 0x17. The targets must outlive the machine's use of the vector.
-void InstallBiosPrinter(Machine& machine, const PrinterTargets& targets);
+void InstallBiosPrinter(MachineServices& machine, const PrinterTargets& targets);
 // One call (AH function, AL byte, DX port 0-2).
-void BiosPrinterCall(Machine& machine, const PrinterTargets& targets, Regs& regs);
+void BiosPrinterCall(MachineServices& machine, const PrinterTargets& targets, Regs& regs);
 
 }  // namespace pc

@@ -2,7 +2,8 @@
 
 #include "pc/bios/bios_data_area.h"
 #include "pc/chips/uart_registers.h"
-#include "pc/machine/machine.h"
+#include "pc/core/io_bus.h"
+#include "pc/core/machine_services.h"
 
 namespace pc {
 
@@ -13,7 +14,7 @@ constexpr uint16_t kRateDivisors[8] = {1047, 768, 384, 192, 96, 48, 24, 12};
 
 // One call's view of its port: the registers and the deadline of its waits.
 struct SerialCall {
-  Machine& machine;
+  MachineServices& machine;
   uint16_t base;
   Nanos deadline;
 
@@ -77,11 +78,11 @@ void Receive(SerialCall& call, Regs& r) {
 
 }  // namespace
 
-void InstallBiosSerial(Machine& machine) {
+void InstallBiosSerial(MachineServices& machine) {
   machine.SetVector(0x14, [&machine](Regs& r) { BiosSerialCall(machine, r); });
 }
 
-void BiosSerialCall(Machine& machine, Regs& r) {
+void BiosSerialCall(MachineServices& machine, Regs& r) {
   const uint16_t port = r.dx;
   const uint16_t base = port < 4
                             ? machine.memory().ReadWord(

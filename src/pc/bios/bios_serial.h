@@ -9,14 +9,14 @@
 
 namespace pc {
 
-class Machine;
+class MachineServices;
 
 // int 14h AH = 80h bit: the call timed out or the port does not exist.
 constexpr uint8_t kSerialTimeout = 0x80;
 
 // Puts the service on vector 0x14.
-void InstallBiosSerial(Machine& machine);
+void InstallBiosSerial(MachineServices& machine);
 // One call (AH function, AL data or parameters, DX port 0-3).
-void BiosSerialCall(Machine& machine, Regs& regs);
+void BiosSerialCall(MachineServices& machine, Regs& regs);
 
 }  // namespace pc

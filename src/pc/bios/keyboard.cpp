@@ -1,7 +1,6 @@
 #include "pc/bios/keyboard.h"
 
 #include "pc/bios/bios_data_area.h"
-#include "pc/machine/machine.h"
 
 namespace pc {
 

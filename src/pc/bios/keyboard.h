@@ -5,17 +5,16 @@
 #include <cstdint>
 #include <deque>
 
+#include "pc/core/machine_services.h"
 #include "pc/core/regs.h"
 
 namespace pc {
-
-class Machine;
 
 class Keyboard {
  public:
   static constexpr size_t kCapacity = 15;  // the BIOS ring of 16 words keeps one free
 
-  explicit Keyboard(Machine& machine) : machine_(machine) {}
+  explicit Keyboard(MachineServices& machine) : machine_(machine) {}
 
   // False when the buffer is full; the caller keeps the key and offers it again later.
   bool PushKey(uint16_t word);
@@ -30,7 +29,7 @@ class Keyboard {
   void Int16(Regs& r);
 
  private:
-  Machine& machine_;
+  MachineServices& machine_;
   std::deque<uint16_t> buffer_;
 };
 

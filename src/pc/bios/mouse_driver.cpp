@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "pc/machine/machine.h"
+#include "pc/bios/video.h"
+#include "pc/core/machine_services.h"
 
 namespace pc {
 
@@ -15,7 +16,7 @@ void MouseDriver::SetInstalled(bool on) {
 }
 
 int MouseDriver::CellWidth() const {
-  return machine_.video().columns() == 80 ? 8 : 16;
+  return video_.columns() == 80 ? 8 : 16;
 }
 
 void MouseDriver::Report(int col, int row, uint8_t buttons) {
@@ -94,9 +95,9 @@ bool MouseDriver::DeliverEvent() {
 }
 
 void MouseDriver::Reset() {
-  const bool tall = machine_.video().rows() > 25;
-  maxX_ = machine_.video().columns() * CellWidth() - 1;
-  maxY_ = tall ? machine_.video().rows() * 8 - 1 : 199;
+  const bool tall = video_.rows() > 25;
+  maxX_ = video_.columns() * CellWidth() - 1;
+  maxY_ = tall ? video_.rows() * 8 - 1 : 199;
   minX_ = minY_ = 0;
   x_ = (maxX_ + 1) / 2;
   y_ = (maxY_ + 1) / 2;

@@ -14,7 +14,8 @@
 
 namespace pc {
 
-class Machine;
+class MachineServices;
+class VideoAdapter;
 
 // int 33h functions (AX).
 constexpr uint16_t kMouseReset = 0x00;
@@ -47,7 +48,9 @@ constexpr uint8_t kMouseDriverFirstByte = 0xE9;
 
 class MouseDriver {
  public:
-  explicit MouseDriver(Machine& machine) : machine_(machine) {}
+  // The video adapter gives the cell size and the screen's extent in pixels.
+  MouseDriver(MachineServices& machine, const VideoAdapter& video)
+      : machine_(machine), video_(video) {}
 
   // Whether a driver is loaded: without one, vector 33h stays empty.
   bool installed() const { return installed_; }
@@ -93,7 +96,8 @@ class MouseDriver {
   // Function 3 has shown the state: pressed buttons count as seen, a held report applies.
   void StateRead();
 
-  Machine& machine_;
+  MachineServices& machine_;
+  const VideoAdapter& video_;
   bool installed_ = true;
   bool used_ = false;
   int x_ = 320, y_ = 100;

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "pc/bios/bios_data_area.h"
-#include "pc/machine/machine.h"
 
 namespace pc {
 

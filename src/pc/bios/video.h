@@ -5,17 +5,16 @@
 #include <cstdint>
 
 #include "pc/bios/screen.h"
+#include "pc/core/machine_services.h"
 #include "pc/core/regs.h"
 
 namespace pc {
-
-class Machine;
 
 enum class AdapterKind { Mda, Cga, Ega, Vga };
 
 class VideoAdapter {
  public:
-  explicit VideoAdapter(Machine& machine) : machine_(machine) {}
+  explicit VideoAdapter(MachineServices& machine) : machine_(machine) {}
 
   // The adapter the BIOS reports: VGA unless a test wants an older one.
   void SetAdapter(AdapterKind kind) { kind_ = kind; }
@@ -50,7 +49,7 @@ class VideoAdapter {
  private:
   uint8_t* Cell(uint8_t page, int row, int col) const;
 
-  Machine& machine_;
+  MachineServices& machine_;
   AdapterKind kind_ = AdapterKind::Vga;
 };
 

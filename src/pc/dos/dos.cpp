@@ -2,8 +2,8 @@
 
 namespace pc {
 
-Dos::Dos(Machine& machine) : machine_(machine) {
-  InstallDosConsole(*this, machine);
+Dos::Dos(MachineServices& machine, const VideoAdapter& video) : machine_(machine), video_(video) {
+  InstallDosConsole(*this);
 }
 
 void Dos::Int21(Regs& r) {

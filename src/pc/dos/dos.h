@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "pc/core/machine_services.h"
 #include "pc/core/regs.h"
 
 namespace pc {
 
-class Machine;
+class VideoAdapter;
 
 // DOS error codes that several services return.
 constexpr uint16_t kDosInvalidFunction = 1;
@@ -21,7 +22,11 @@ class Dos {
  public:
   using Function = std::function<void(Regs&)>;
 
-  explicit Dos(Machine& machine);
+  // The console functions write through the video BIOS on the adapter's active page.
+  Dos(MachineServices& machine, const VideoAdapter& video);
+
+  MachineServices& machine() { return machine_; }
+  const VideoAdapter& video() const { return video_; }
 
   void Register(uint8_t ah, Function function) { functions_[ah] = std::move(function); }
   void Int21(Regs& r);
@@ -47,9 +52,10 @@ class Dos {
   }
 
  private:
-  friend void InstallDosConsole(Dos& dos, Machine& machine);
+  friend void InstallDosConsole(Dos& dos);
 
-  Machine& machine_;
+  MachineServices& machine_;
+  const VideoAdapter& video_;
   std::array<Function, 256> functions_;
   int exitStatus_ = -1;
   std::function<void()> anchorData_;
@@ -58,6 +64,6 @@ class Dos {
   int pendingScan_ = -1;
 };
 
-void InstallDosConsole(Dos& dos, Machine& machine);
+void InstallDosConsole(Dos& dos);
 
 }  // namespace pc

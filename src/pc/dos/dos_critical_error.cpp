@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "pc/core/machine_services.h"
 #include "pc/dos/dos_error_codes.h"
-#include "pc/machine/machine.h"
 
 namespace pc {
 

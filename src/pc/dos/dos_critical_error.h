@@ -8,7 +8,7 @@
 
 namespace pc {
 
-class Machine;
+class MachineServices;
 
 // The part of DOS that met the error (bits 1-2 of AH in the error word).
 constexpr uint8_t kAreaDos = 0;
@@ -32,7 +32,7 @@ class CriticalErrors {
  public:
   enum class Answer { Fail, Retry, Ignore };
 
-  explicit CriticalErrors(Machine& machine) : machine_(machine) {}
+  explicit CriticalErrors(MachineServices& machine) : machine_(machine) {}
 
   // Calls int 24h with the error word and code; `dosError` is what a failed call returns.
   Answer Raise(const CriticalPlace& place, uint16_t code, uint16_t& dosError);
@@ -52,7 +52,7 @@ class CriticalErrors {
   // the int 24h handler answers to a critical one.
   Answer Meet(long result, const CriticalPlace& place, uint16_t& dosError);
 
-  Machine& machine_;
+  MachineServices& machine_;
   uint64_t raised_ = 0;
 };
 

@@ -4,10 +4,12 @@
 #include <cstring>
 
 #include "pc/bios/printer.h"
+#include "pc/bios/video.h"
+#include "pc/core/machine_services.h"
+#include "pc/dos/dos.h"
 #include "pc/dos/dos_error_codes.h"
 #include "pc/dos/dos_files.h"
 #include "pc/dos/dos_functions.h"
-#include "pc/machine/machine.h"
 
 namespace pc {
 
@@ -52,7 +54,7 @@ long DosFileSystem::WriteConsole(const uint8_t* buffer, uint16_t count) {
     Regs r;
     r.set_ah(0x0E);
     r.set_al(buffer[i]);
-    r.set_bh(machine_.video().activePage());
+    r.set_bh(dos_.video().activePage());
     machine_.Int86(0x10, r);
   }
   return count;

@@ -5,9 +5,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "pc/core/machine_services.h"
 #include "pc/dos/dos_error_codes.h"
 #include "pc/dos/dos_files.h"
-#include "pc/machine/machine.h"
 
 namespace pc {
 

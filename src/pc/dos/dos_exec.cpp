@@ -3,10 +3,11 @@
 #include <string>
 #include <string_view>
 
+#include "pc/core/machine_services.h"
+#include "pc/dos/dos.h"
 #include "pc/dos/dos_error_codes.h"
 #include "pc/dos/dos_files.h"
 #include "pc/dos/dos_names.h"
-#include "pc/machine/machine.h"
 
 namespace pc {
 

@@ -5,10 +5,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "pc/core/machine_services.h"
+#include "pc/dos/dos.h"
 #include "pc/dos/dos_error_codes.h"
 #include "pc/dos/dos_functions.h"
 #include "pc/dos/dos_names.h"
-#include "pc/machine/machine.h"
 
 namespace pc {
 
@@ -38,15 +39,16 @@ const DeviceName* DeviceFor(const char* path) {
 
 }  // namespace
 
-DosFileSystem::DosFileSystem(Machine& machine, DriveTable& drives, HostFileIo* io,
+DosFileSystem::DosFileSystem(Dos& dos, DriveTable& drives, HostFileIo* io,
                              CommandInterpreter* shell)
-    : machine_(machine),
+    : dos_(dos),
+      machine_(dos.machine()),
       drives_(drives),
       ownIo_(io ? nullptr : std::make_unique<PosixFileIo>()),
       io_(io ? *io : *ownIo_),
       shell_(shell),
       names_(drives, io_),
-      critical_(machine) {
+      critical_(machine_) {
   handles_[0] = Handle{Kind::Console, -1, 0, 0, true, false};
   handles_[1] = Handle{Kind::Console, -1, 0, 0, false, true};
   handles_[2] = Handle{Kind::Console, -1, 0, 0, false, true};
@@ -63,7 +65,7 @@ DosFileSystem::~DosFileSystem() {
 void DosFileSystem::Install() {
   NormaliseCurrentDirectories();
   AnchorInstalledData();
-  Dos& dos = machine_.dos();
+  Dos& dos = dos_;
   dos.SetDataAnchor([this] { AnchorInstalledData(); });
   dos.SetHostPlaces([this](const std::string& path) { return HostPlacesOf(path); });
   auto bind = [this, &dos](uint8_t ah, void (DosFileSystem::*fn)(Regs&)) {

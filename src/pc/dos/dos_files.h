@@ -20,7 +20,8 @@
 
 namespace pc {
 
-class Machine;
+class Dos;
+class MachineServices;
 
 // 4Bh: `data` points to this (the program's name and its command tail, "/C EDIT" for
 // COMMAND.COM).
@@ -46,7 +47,7 @@ constexpr size_t kFindName = 30;
 class DosFileSystem {
  public:
   // `io` defaults to the real file system; `shell` may be null (4Bh then fails).
-  DosFileSystem(Machine& machine, DriveTable& drives, HostFileIo* io = nullptr,
+  DosFileSystem(Dos& dos, DriveTable& drives, HostFileIo* io = nullptr,
                 CommandInterpreter* shell = nullptr);
   ~DosFileSystem();
   DosFileSystem(const DosFileSystem&) = delete;
@@ -122,7 +123,8 @@ class DosFileSystem {
   static void Fail(Regs& r, uint16_t error);
   static void Succeed(Regs& r);
 
-  Machine& machine_;
+  Dos& dos_;
+  MachineServices& machine_;
   DriveTable& drives_;
   std::unique_ptr<HostFileIo> ownIo_;
   HostFileIo& io_;

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <ctime>
 
+#include "pc/core/machine_services.h"
 #include "pc/dos/dos_error_codes.h"
 #include "pc/dos/dos_files.h"
 #include "pc/dos/dos_names.h"
-#include "pc/machine/machine.h"
 
 namespace pc {
 

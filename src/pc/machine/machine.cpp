@@ -39,8 +39,8 @@ Machine::Machine(std::unique_ptr<Clock> clock)
       pit_(*clock_, scheduler_, pic_),
       video_(*this),
       keyboard_(*this),
-      mouse_(*this),
-      dos_(*this),
+      mouse_(*this, video_),
+      dos_(*this, video_),
       pollLoop_(*clock_, scheduler_) {
   pic_.Attach(io_);
   pit_.Attach(io_);

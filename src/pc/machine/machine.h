@@ -8,7 +8,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <source_location>
 #include <string>
 #include <vector>
 
@@ -20,41 +19,18 @@
 #include "pc/chips/pit8253.h"
 #include "pc/core/clock.h"
 #include "pc/core/io_bus.h"
+#include "pc/core/machine_services.h"
 #include "pc/core/memory.h"
 #include "pc/core/regs.h"
 #include "pc/core/scheduler.h"
+#include "pc/core/where.h"
 #include "pc/dos/dos.h"
 #include "pc/machine/poll_loop.h"
 #include "pc/machine/pollable.h"
 
 namespace pc {
 
-#if defined(__cpp_lib_source_location)
-using Where = std::source_location;
-#else
-// clang 14 (the fuzz build) lacks the builtin that std::source_location needs in this standard
-// library; its older builtins give the same three facts.
-class Where {
- public:
-  static constexpr Where current(const char* file = __builtin_FILE(),
-                                 uint_least32_t line = __builtin_LINE(),
-                                 const char* function = __builtin_FUNCTION()) noexcept {
-    return Where(file, line, function);
-  }
-  constexpr const char* file_name() const noexcept { return file_; }
-  constexpr uint_least32_t line() const noexcept { return line_; }
-  constexpr const char* function_name() const noexcept { return function_; }
-
- private:
-  constexpr Where(const char* file, uint_least32_t line, const char* function)
-      : file_(file), line_(line), function_(function) {}
-  const char* file_;
-  uint_least32_t line_;
-  const char* function_;
-};
-#endif
-
-class Machine {
+class Machine final : public MachineServices {
  public:
   // How often a waiting program wakes while a mouse button is held.
   static constexpr Nanos kHeldButtonPoll = kSecond / 60;
@@ -74,28 +50,28 @@ class Machine {
   uint8_t PeekByte(uint16_t segment, uint16_t offset, Where where = Where::current());
   uint16_t PeekWord(uint16_t segment, uint16_t offset, Where where = Where::current());
   // A software interrupt through the vector table.
-  void Int86(uint8_t number, Regs& regs, Where where = Where::current());
+  void Int86(uint8_t number, Regs& regs, Where where = Where::current()) override;
   void DisableInterrupts() { interruptsEnabled_ = false; }
   void EnableInterrupts(Where where = Where::current());
   bool InterruptsEnabled() const { return interruptsEnabled_; }
-  InterruptHandler GetVector(uint8_t number) const {
+  InterruptHandler GetVector(uint8_t number) const override {
     return vectors_[number] ? *vectors_[number] : InterruptHandler{};
   }
-  void SetVector(uint8_t number, InterruptHandler handler) {
+  void SetVector(uint8_t number, InterruptHandler handler) override {
     vectors_[number] =
         handler ? std::make_shared<const InterruptHandler>(std::move(handler)) : nullptr;
   }
   // The far pointer of a vector in the table at 0000:0000, as function 35h reports it. The
   // callable is what runs; the address and the bytes at it are what a program can inspect
   // (a driver's entry, the BIOS's bare IRET, or 0000:0000 for a vector nobody set).
-  void SetVectorAddress(uint8_t number, uint16_t segment, uint16_t offset);
-  uint16_t VectorSegment(uint8_t number) const;
-  uint16_t VectorOffset(uint8_t number) const;
+  void SetVectorAddress(uint8_t number, uint16_t segment, uint16_t offset) override;
+  uint16_t VectorSegment(uint8_t number) const override;
+  uint16_t VectorOffset(uint8_t number) const override;
   // The program's HLT: returns after the next event or interrupt. Every waiting loop calls it.
-  void Idle(Where where = Where::current());
+  void Idle(Where where = Where::current()) override;
   // Waits until `duration` has passed (Idle in a loop).
   void Sleep(Nanos duration, Where where = Where::current());
-  Nanos Now() const { return clock_->Now(); }
+  Nanos Now() const override { return clock_->Now(); }
   // How many IRQ 0 ticks from now the program's timer handler next does something visible
   // (1 = the next tick), 0 while no tick matters. With one set, Idle sleeps through the ticks
   // before it and delivers them in order on waking; without one, a program's own handler has
@@ -114,9 +90,9 @@ class Machine {
 
   // --- Devices ------------------------------------------------------------------------------
   Clock& clock() { return *clock_; }
-  Scheduler& scheduler() { return scheduler_; }
-  Memory& memory() { return memory_; }
-  IoBus& io() { return io_; }
+  Scheduler& scheduler() override { return scheduler_; }
+  Memory& memory() override { return memory_; }
+  IoBus& io() override { return io_; }
   Pic8259Pair& pic() { return pic_; }
   Pit8253& pit() { return pit_; }
   VideoAdapter& video() { return video_; }
@@ -124,7 +100,7 @@ class Machine {
   MouseDriver& mouse() { return mouse_; }
   Dos& dos() { return dos_; }
   // The terminal bell (BIOS BEL).
-  void Bell();
+  void Bell() override;
   // A program's hint for the host's notice row, in code page 437.
   void Notice(std::string_view cp437Text);
 
@@ -133,13 +109,13 @@ class Machine {
   void AddPollable(Pollable* pollable);
   void RemovePollable(Pollable* pollable);
   // A key or mouse report arrived (for waits that end on input).
-  void NoteInput() { ++inputCount_; }
+  void NoteInput() override { ++inputCount_; }
   uint64_t inputCount() const { return inputCount_; }
   // What the screen shows: video memory with the mouse cursor.
   VideoView View() const;
   // Before a host call that may take long: the screen shows what the program drew now,
   // whatever its frame pacing; nothing is drawn when nothing changed.
-  void ShowPendingFrame() {
+  void ShowPendingFrame() override {
     if (screen_) screen_->ShowNow(View());
   }
 
