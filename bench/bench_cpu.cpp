@@ -13,9 +13,10 @@
 #include "board/cpu.h"
 #include "board/program_runner.h"
 #include "board/transmitter.h"
+#include "host/poll_loop.h"
+#include "host/real_clock.h"
 #include "pc/core/clock.h"
 #include "pc/core/scheduler.h"
-#include "pc/machine/poll_loop.h"
 
 namespace {
 
@@ -57,14 +58,14 @@ double InstructionsPerCpuSecond() {
 
 // A program on the board's own timeline on the real clock, as vekboard runs it.
 struct RealBoard {
-  pc::RealClock clock;
+  host::RealClock clock;
   pc::Scheduler scheduler;
   NullLine line;
   board::EventLog log;
   board::BoardMemory memory{};
   board::Transmitter out{clock, scheduler, line, log};
   board::ProgramRunner runner{{clock, scheduler, out, memory, log}};
-  pc::PollLoop loop{clock, scheduler};
+  host::PollLoop loop{clock, scheduler};
 
   RealBoard() {
     out.SetCts(true);

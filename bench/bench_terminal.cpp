@@ -19,6 +19,7 @@
 #include "bench_goals.h"
 #include "bench_support.h"
 #include "console/console.h"
+#include "host/poll_loop.h"
 #include "host/terminal.h"
 #include "pc/machine/machine.h"
 #include "session/pc_assembly.h"
@@ -78,7 +79,7 @@ void WriteLine(pc::Machine& machine, int row, int number) {
 
 // Counts what the terminal sends, read on the program's own thread inside Idle(), so every
 // byte of a frame is counted before the next frame is drawn.
-class PtyCounter final : public pc::Pollable {
+class PtyCounter final : public host::Pollable {
  public:
   explicit PtyCounter(int master) : master_(master) {}
   int PollFd() const override { return master_; }
@@ -133,7 +134,7 @@ double BytesPerBoardLine(const char* term, double bytesPerSecond) {
   session::Pc virtualPc({.clock = session::PcClock::kReal});
   pc::Machine& machine = virtualPc.machine();
   PtyCounter counter(pty.master);
-  machine.AddPollable(&counter);
+  host::HostLoopOf(machine).Add(&counter);
   host::Terminal* terminal = OpenTerminal(virtualPc, pty.slave);
   if (!terminal) return -1;
   console::Console con(machine);
@@ -172,7 +173,7 @@ double BytesPerBoardLine(const char* term, double bytesPerSecond) {
   machine.Sleep(100 * pc::kMillisecond);
   const double bytes = static_cast<double>(counter.bytes);
   terminal->Close();
-  machine.RemovePollable(&counter);
+  host::HostLoopOf(machine).Remove(&counter);
   return bytes / kLines;
 }
 

@@ -9,13 +9,13 @@
 
 #include <functional>
 
+#include "host/pollable.h"
 #include "pc/core/clock.h"
 #include "pc/core/scheduler.h"
-#include "pc/machine/pollable.h"
 
 namespace host {
 
-class ConsoleKeys final : public pc::Pollable {
+class ConsoleKeys final : public Pollable {
   // The shell sends a running job it brings to the foreground no signal, so a background job
   // looks this often.
   static constexpr pc::Nanos kForegroundWatch = 500 * pc::kMillisecond;

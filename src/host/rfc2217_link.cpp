@@ -1,6 +1,7 @@
 #include "host/rfc2217_link.h"
 
 #include "host/notice_texts.h"
+#include "host/poll_loop.h"
 
 #include <fcntl.h>
 #include <netdb.h>
@@ -100,11 +101,11 @@ Rfc2217Link::Rfc2217Link(pc::Machine& machine, Rfc2217Options options,
       address_(address),
       addressSize_(addressSize) {
   Attach(fd);
-  machine_.AddPollable(this);
+  HostLoopOf(machine_).Add(this);
 }
 
 Rfc2217Link::~Rfc2217Link() {
-  machine_.RemovePollable(this);
+  HostLoopOf(machine_).Remove(this);
   machine_.scheduler().Cancel(reconnectEvent_);
   if (fd_ >= 0) close(fd_);
 }

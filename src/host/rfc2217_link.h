@@ -14,12 +14,12 @@
 #include <string>
 
 #include "host/notice_texts.h"
+#include "host/pollable.h"
 #include "host/rfc2217_protocol.h"
 #include "host/serial_device_link.h"
 #include "host/serial_link_queues.h"
 #include "pc/chips/serial_link.h"
 #include "pc/machine/machine.h"
-#include "pc/machine/pollable.h"
 
 namespace host {
 
@@ -35,7 +35,7 @@ struct Rfc2217Options {
   std::string language = "en";  // of the notices
 };
 
-class Rfc2217Link final : public pc::SerialLink, public pc::Pollable {
+class Rfc2217Link final : public pc::SerialLink, public Pollable {
  public:
   static constexpr pc::Nanos kReconnectPeriod = 500 * pc::kMillisecond;
   static constexpr int kConnectTimeoutMs = 5000;

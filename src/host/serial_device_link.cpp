@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "host/poll_loop.h"
 #include "host/serial_device_open.h"
 #include "host/serial_device_termios.h"
 
@@ -34,11 +35,11 @@ std::unique_ptr<SerialDeviceLink> SerialDeviceLink::Open(pc::Machine& machine,
 SerialDeviceLink::SerialDeviceLink(pc::Machine& machine, SerialDeviceOptions options, int fd)
     : machine_(machine), options_(std::move(options)) {
   Attach(fd);
-  machine_.AddPollable(this);
+  HostLoopOf(machine_).Add(this);
 }
 
 SerialDeviceLink::~SerialDeviceLink() {
-  machine_.RemovePollable(this);
+  HostLoopOf(machine_).Remove(this);
   machine_.scheduler().Cancel(pollEvent_);
   machine_.scheduler().Cancel(reopenEvent_);
   EndReadHold();

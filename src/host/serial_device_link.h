@@ -10,10 +10,10 @@
 #include <optional>
 #include <string>
 
+#include "host/pollable.h"
 #include "host/serial_link_queues.h"
 #include "pc/chips/serial_link.h"
 #include "pc/machine/machine.h"
-#include "pc/machine/pollable.h"
 
 namespace host {
 
@@ -26,7 +26,7 @@ struct SerialDeviceOptions {
   std::string language = "en";    // of the notices
 };
 
-class SerialDeviceLink final : public pc::SerialLink, public pc::Pollable {
+class SerialDeviceLink final : public pc::SerialLink, public Pollable {
  public:
   // While the program reads the modem lines (a wait for CTS), the link looks at them this
   // often, so a change ends the wait; the program reads them at most this often.

@@ -19,6 +19,7 @@
 #include <term.h>
 
 #include "host/cp437.h"
+#include "host/poll_loop.h"
 #include "host/row_fit.h"
 
 // curses.h defines these as macros; nothing below may see them as such.
@@ -176,9 +177,9 @@ bool Terminal::Start(std::string& error) {
   guard_.SetScreenActive(true);
 
   machine_.SetScreen(this);
-  machine_.AddPollable(&input_);
-  machine_.AddPollable(&resize_);
-  if (jobs_.ok()) machine_.AddPollable(&jobs_);
+  HostLoopOf(machine_).Add(&input_);
+  HostLoopOf(machine_).Add(&resize_);
+  if (jobs_.ok()) HostLoopOf(machine_).Add(&jobs_);
   lastView_ = machine_.View();
   // One request at start to grow to the screen's size; the terminal may refuse.
   WriteRaw(GrowRequest(type, LINES, COLS, lastView_.rows, lastView_.columns));
@@ -269,9 +270,9 @@ void Terminal::Close() {
     open_ = false;
     guard_.SetScreenActive(false);
     machine_.SetScreen(nullptr);
-    machine_.RemovePollable(&input_);
-    machine_.RemovePollable(&resize_);
-    if (jobs_.ok()) machine_.RemovePollable(&jobs_);
+    HostLoopOf(machine_).Remove(&input_);
+    HostLoopOf(machine_).Remove(&resize_);
+    if (jobs_.ok()) HostLoopOf(machine_).Remove(&jobs_);
     WriteRaw(kMouseOff);
     if (titlePushed_) WriteRaw(kPopTitle);
     titlePushed_ = false;

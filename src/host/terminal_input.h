@@ -15,14 +15,14 @@
 #include <vector>
 
 #include "host/key_decoder.h"
+#include "host/pollable.h"
 #include "host/prefix_keys.h"
 #include "host/row_fit.h"
 #include "pc/machine/machine.h"
-#include "pc/machine/pollable.h"
 
 namespace host {
 
-class TerminalInput final : public pc::InputSource {
+class TerminalInput final : public InputSource {
  public:
   // Keys that may wait here: 64 Ki, half an hour of paste at the board's key pace.
   static constexpr size_t kMaxWaiting = 64 * 1024;

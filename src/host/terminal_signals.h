@@ -17,15 +17,15 @@
 #include <string>
 #include <vector>
 
+#include "host/pollable.h"
 #include "host/screen_text.h"
 #include "pc/bios/screen.h"
-#include "pc/machine/pollable.h"
 
 namespace host {
 
 // Owned by the terminal, one at a time: a signal handler can only reach an object through a
 // process-wide pointer, which the constructor sets and the destructor clears.
-class ResizeWatch final : public pc::Pollable {
+class ResizeWatch final : public Pollable {
  public:
   explicit ResizeWatch(std::function<void()> onResize);
   ~ResizeWatch() override;
@@ -44,7 +44,7 @@ class ResizeWatch final : public pc::Pollable {
 
 // SIGTSTP and SIGCONT, through a self-pipe as SIGWINCH: the loop gives the terminal back
 // before the process stops and takes it again when it continues. One at a time, as ResizeWatch.
-class JobControlWatch final : public pc::Pollable {
+class JobControlWatch final : public Pollable {
  public:
   JobControlWatch(std::function<void()> onStop, std::function<void()> onContinue);
   ~JobControlWatch() override;

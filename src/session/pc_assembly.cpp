@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "host/real_clock.h"
 #include "pc/bios/bios_serial.h"
 #include "pc/machine/com_port.h"
 #include "pc/machine/serial_shutdown.h"
@@ -12,7 +13,7 @@ namespace session {
 namespace {
 
 std::unique_ptr<pc::Clock> MakeClock(PcClock clock) {
-  if (clock == PcClock::kReal) return std::make_unique<pc::RealClock>();
+  if (clock == PcClock::kReal) return std::make_unique<host::RealClock>();
   return std::make_unique<pc::VirtualClock>();
 }
 

@@ -10,9 +10,9 @@
 #include <limits>
 #include <vector>
 
+#include "host/pollable.h"
 #include "pc/chips/serial_link.h"
 #include "pc/machine/machine.h"
-#include "pc/machine/pollable.h"
 
 namespace host_test {
 
@@ -33,7 +33,7 @@ struct FakePort : pc::SerialPort {
 // Rounds of BeforeWait, poll, OnPollReady and the machine's events that are due, until `done`;
 // false if it never came. The bound is on rounds, not on time: each round waits at most 1 ms
 // for the descriptor.
-inline bool Pump(pc::Machine& machine, pc::Pollable& link, const std::function<bool()>& done,
+inline bool Pump(pc::Machine& machine, host::Pollable& link, const std::function<bool()>& done,
                  int rounds = 30000) {
   for (int i = 0; i < rounds && !done(); ++i) {
     machine.scheduler().RunDue(machine.Now());

@@ -76,33 +76,6 @@ TEST(Machine, AProgramsOwnTimerHandlerWakesEveryTickUnlessItSaysOtherwise) {
   EXPECT_EQ(tm.Now(), PitClocksToNanos(20 * 65536)) << "woken at the tick it asked for";
 }
 
-// Port accesses between two waits read no host clock; a wake-up reads it for its timeout and
-// once for the catch-up.
-TEST(Machine, TheRealClockIsReadPerWakeUpNotPerPortAccess) {
-  struct CountingClock final : Clock {
-    Nanos Now() const override { return real.Now(); }
-    Nanos HostNow() const override {
-      ++reads;
-      return real.HostNow();
-    }
-    bool IsVirtual() const override { return false; }
-    void AdvanceTo(Nanos when) override { real.AdvanceTo(when); }
-    RealClock real;
-    mutable int reads = 0;
-  };
-  auto owned = std::make_unique<CountingClock>();
-  CountingClock* clock = owned.get();
-  Machine machine(std::move(owned));
-  const int before = clock->reads;
-  for (int i = 0; i < 1000; ++i)
-    machine.PortIn(0x61);
-  EXPECT_EQ(clock->reads, before);
-  const uint64_t wakeUps = machine.wakeUps();
-  machine.Sleep(kMillisecond);
-  EXPECT_GE(machine.Now(), kMillisecond);
-  EXPECT_LE(clock->reads - before, 1 + 2 * static_cast<int>(machine.wakeUps() - wakeUps));
-}
-
 // A wait its deadline ended continues at the deadline, though the host woke late, so what the
 // program does next keeps the line's timeline; a wake-up far too late takes the host's time.
 TEST(Machine, ARealClockWaitWokenLateEndsAtItsDeadlineUnlessFarTooLate) {

@@ -1,6 +1,6 @@
-// A clock that behaves as the real one (the machine polls and reads the host's time once a
-// wake-up) but whose host time the test sets: a wake-up that comes late, or a hold that has
-// passed, without waiting for either.
+// A clock that behaves as the real one (the machine reads the host's time once a wake-up)
+// but whose host time the test sets: a wake-up that comes late, or a hold that has passed,
+// without waiting for either. It makes no host wait, so a wait ends at once.
 #pragma once
 
 #include "pc/core/clock.h"

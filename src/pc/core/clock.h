@@ -1,10 +1,16 @@
-// The clock that drives a machine: the host's monotonic time in production, a virtual clock
-// that moves only when the program waits in tests. The scheduler and Idle() read it.
+// The clock that drives a machine: the host's monotonic time in production (host::RealClock),
+// a virtual clock that moves only when the program waits in tests. The scheduler and Idle() read
+// it.
 #pragma once
 
+#include <memory>
+
+#include "pc/core/host_wait.h"
 #include "pc/core/time.h"
 
 namespace pc {
+
+class Scheduler;
 
 class Clock {
  public:
@@ -19,21 +25,10 @@ class Clock {
   virtual bool IsVirtual() const = 0;
   // Moves the clock to `when`, never backwards.
   virtual void AdvanceTo(Nanos when) = 0;
-};
-
-class RealClock final : public Clock {
- public:
-  RealClock();
-  Nanos Now() const override { return now_; }
-  Nanos HostNow() const override;
-  bool IsVirtual() const override { return false; }
-  void AdvanceTo(Nanos when) override {
-    if (when > now_) now_ = when;
-  }
-
- private:
-  Nanos origin_;
-  Nanos now_ = 0;
+  // The host's wait for a machine on this clock, made once with the machine's scheduler. None
+  // for a clock whose host time nobody waits for (the virtual one, or a test's that sets it):
+  // a real-clock wait then ends at once, and host objects bring their own (host::HostLoopOf).
+  virtual std::unique_ptr<HostWait> MakeHostWait(Scheduler&) { return nullptr; }
 };
 
 class VirtualClock final : public Clock {

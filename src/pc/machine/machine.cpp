@@ -41,7 +41,7 @@ Machine::Machine(std::unique_ptr<Clock> clock)
       keyboard_(*this),
       mouse_(*this, video_),
       dos_(*this, video_),
-      pollLoop_(*clock_, scheduler_) {
+      hostWait_(clock_->MakeHostWait(scheduler_)) {
   pic_.Attach(io_);
   pit_.Attach(io_);
   pit_.SetSpeakerListener([this](unsigned hertz) {
@@ -250,7 +250,8 @@ void Machine::Sleep(Nanos duration, Where where) {
 }
 
 void Machine::IdleVirtual(const Where& where) {
-  pollLoop_.BeforeWait();  // as on the real clock: the host's queues refill the devices
+  // As on the real clock: the host's queues refill the devices.
+  if (hostWait_) hostWait_->BeforeWait();
   if (screen_) screen_->Show(View());
   const std::optional<Nanos> next = WakeTime(false);
   if (timeLimit_ && (!next || *next > *timeLimit_)) {
@@ -301,20 +302,22 @@ bool Machine::CatchUp() {
 
 void Machine::IdleReal() {
   if (CatchUp()) return;
-  pollLoop_.BeforeWait();
+  if (hostWait_) hostWait_->BeforeWait();
   if (screen_) screen_->Show(View());
   const std::optional<Nanos> first = WakeTime(false);
   const std::optional<Nanos> latest = WakeTime(true);
-  const std::vector<PollLoop::Ready>& ready = pollLoop_.Poll(latest);
+  // Without a host wait nothing can end the wait early and nobody waits for the host's time:
+  // it ends at once, as a poll of no descriptors whose deadline has passed.
+  const bool endedByHost = hostWait_ && hostWait_->WaitUntil(latest);
   ++wakeUps_;
   // One clock read a wake-up: the events that fell due run first, each at its own time, then
   // what the descriptors brought arrives at the time of the wake-up.
   const Nanos host = clock_->HostNow();
-  const Nanos now = WokenAt(host, first, latest, !pollLoop_.endedByDescriptor());
+  const Nanos now = WokenAt(host, first, latest, !endedByHost);
   caughtUpTo_ = host;
   RunEventsUntil(now);
   clock_->AdvanceTo(now);
-  pollLoop_.Dispatch(ready);
+  if (hostWait_) hostWait_->DispatchReady();
   RunEventsUntil(now);
   Deliver();
 }
@@ -343,14 +346,6 @@ void Machine::Notice(std::string_view cp437Text) {
 
 void Machine::SetScreen(Screen* screen) {
   screen_ = screen;
-}
-
-void Machine::AddPollable(Pollable* pollable) {
-  pollLoop_.Add(pollable);
-}
-
-void Machine::RemovePollable(Pollable* pollable) {
-  pollLoop_.Remove(pollable);
 }
 
 VideoView Machine::View() const {

@@ -18,6 +18,7 @@
 #include "pc/chips/pic8259.h"
 #include "pc/chips/pit8253.h"
 #include "pc/core/clock.h"
+#include "pc/core/host_wait.h"
 #include "pc/core/io_bus.h"
 #include "pc/core/machine_services.h"
 #include "pc/core/memory.h"
@@ -25,8 +26,6 @@
 #include "pc/core/scheduler.h"
 #include "pc/core/where.h"
 #include "pc/dos/dos.h"
-#include "pc/machine/poll_loop.h"
-#include "pc/machine/pollable.h"
 
 namespace pc {
 
@@ -35,7 +34,8 @@ class Machine final : public MachineServices {
   // How often a waiting program wakes while a mouse button is held.
   static constexpr Nanos kHeldButtonPoll = kSecond / 60;
 
-  // The machine takes the clock that drives it: RealClock for programs, VirtualClock in tests.
+  // The machine takes the clock that drives it: host::RealClock for programs, VirtualClock in
+  // tests. It waits through the host wait the clock makes, if any.
   explicit Machine(std::unique_ptr<Clock> clock);
   ~Machine();
   Machine(const Machine&) = delete;
@@ -106,8 +106,10 @@ class Machine final : public MachineServices {
 
   // --- Host side ----------------------------------------------------------------------------
   void SetScreen(Screen* screen);
-  void AddPollable(Pollable* pollable);
-  void RemovePollable(Pollable* pollable);
+  // What a wait hands to the host first and what ends it early (host::HostLoopOf sets one for a
+  // machine whose clock made none).
+  HostWait* hostWait() const { return hostWait_.get(); }
+  void SetHostWait(std::unique_ptr<HostWait> wait) { hostWait_ = std::move(wait); }
   // A key or mouse report arrived (for waits that end on input).
   void NoteInput() override { ++inputCount_; }
   uint64_t inputCount() const { return inputCount_; }
@@ -171,7 +173,7 @@ class Machine final : public MachineServices {
   int handlerDepth_ = 0;
 
   Screen* screen_ = nullptr;
-  PollLoop pollLoop_;
+  std::unique_ptr<HostWait> hostWait_;
   uint64_t inputCount_ = 0;
   TickNeed tickNeed_;
   InputWait inputWait_;

@@ -5,13 +5,14 @@
 
 #include <string>
 
+#include "host/pollable.h"
 #include "vekboard/lines/host_line.h"
 
 namespace vekboard {
 
-class DescriptorLine : public HostLine, public pc::Pollable {
+class DescriptorLine : public HostLine, public host::Pollable {
  public:
-  std::vector<pc::Pollable*> Pollables() override { return {this}; }
+  std::vector<host::Pollable*> Pollables() override { return {this}; }
   bool DeliverByte(uint8_t byte) override;
 
   int PollFd() const override { return LineFd(); }

@@ -10,7 +10,7 @@
 #include "board/board.h"
 #include "board/board_line.h"
 #include "board/event_log.h"
-#include "pc/machine/pollable.h"
+#include "host/pollable.h"
 
 namespace vekboard {
 
@@ -24,7 +24,7 @@ class HostLine : public board::BoardLine {
   // Where a program connects ("/dev/pts/3", "rfc2217://127.0.0.1:7000").
   virtual std::string Address() const = 0;
   // The line's descriptors; the line owns them and they live as long as it does.
-  virtual std::vector<pc::Pollable*> Pollables() = 0;
+  virtual std::vector<host::Pollable*> Pollables() = 0;
 };
 
 }  // namespace vekboard

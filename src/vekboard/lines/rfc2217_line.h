@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "host/pollable.h"
 #include "vekboard/lines/com_port_protocol.h"
 #include "vekboard/lines/host_line.h"
 
@@ -19,13 +20,13 @@ class Rfc2217Line final : public HostLine {
 
   void Attach(board::Board& board) override { board_ = &board; }
   std::string Address() const override;
-  std::vector<pc::Pollable*> Pollables() override { return {&listener_, &client_}; }
+  std::vector<host::Pollable*> Pollables() override { return {&listener_, &client_}; }
   bool DeliverByte(uint8_t byte) override;
   void SetBoardOutputs(const board::BoardOutputs& outputs) override;
 
  private:
   // The listening socket: a connection to accept.
-  class Listener final : public pc::Pollable {
+  class Listener final : public host::Pollable {
    public:
     explicit Listener(Rfc2217Line& line) : line_(line) {}
     int PollFd() const override { return line_.listen_; }
@@ -35,7 +36,7 @@ class Rfc2217Line final : public HostLine {
     Rfc2217Line& line_;
   };
   // The client's socket while there is one.
-  class Client final : public pc::Pollable {
+  class Client final : public host::Pollable {
    public:
     explicit Client(Rfc2217Line& line) : line_(line) {}
     int PollFd() const override { return line_.clientFd_; }

@@ -13,9 +13,10 @@
 #include "board/board.h"
 #include "board/hex_file.h"
 #include "host/console_keys.h"
+#include "host/poll_loop.h"
+#include "host/real_clock.h"
 #include "pc/core/clock.h"
 #include "pc/core/scheduler.h"
-#include "pc/machine/poll_loop.h"
 #include "vekboard/lines/device_line.h"
 #include "vekboard/lines/pty_line.h"
 #include "vekboard/lines/rfc2217_line.h"
@@ -29,7 +30,7 @@ namespace {
 // shell's fg and bg) has the keyboard followed. They are blocked from the start, so one sent as
 // soon as the address is out waits for the loop, and arrive through a signalfd between two of
 // the loop's steps.
-class SignalWatch final : public pc::Pollable {
+class SignalWatch final : public host::Pollable {
  public:
   SignalWatch(const board::EventLog& log, std::function<void(char)> onKey,
               std::function<void()> onContinue)
@@ -72,7 +73,7 @@ class SignalWatch final : public pc::Pollable {
 
 // What the loop, the host line and the board share: the real clock, its scheduler and the log.
 struct LoopServices {
-  pc::RealClock clock;
+  host::RealClock clock;
   pc::Scheduler scheduler;
   board::EventLog log;
 };
@@ -120,10 +121,10 @@ struct OperatorInput {
 };
 
 int RunLoop(HostLine& line, LoopServices& services, OperatorInput& input) {
-  pc::PollLoop loop(services.clock, services.scheduler);
+  host::PollLoop loop(services.clock, services.scheduler);
   loop.Add(&input.signals);
   loop.Add(&input.keys);
-  for (pc::Pollable* pollable : line.Pollables())
+  for (host::Pollable* pollable : line.Pollables())
     loop.Add(pollable);
   while (!input.signals.ending())
     loop.Wait();

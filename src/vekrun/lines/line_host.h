@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "host/real_clock.h"
 #include "pc/core/clock.h"
 #include "pc/core/scheduler.h"
 #include "pc/machine/machine.h"
@@ -38,7 +39,7 @@ class VirtualHost final : public LineHost {
 // A machine on the real clock, for the host links that register their descriptors with it.
 class MachineHost final : public LineHost {
  public:
-  MachineHost() : machine_(std::make_unique<pc::RealClock>()) {}
+  MachineHost() : machine_(std::make_unique<host::RealClock>()) {}
   pc::Nanos Now() const override { return machine_.Now(); }
   pc::Clock& clock() override { return machine_.clock(); }
   pc::Scheduler& scheduler() override { return machine_.scheduler(); }

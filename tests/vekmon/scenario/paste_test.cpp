@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "host/poll_loop.h"
 #include "host/terminal_input.h"
 #include "vekmon/linked_monitor.h"
 
@@ -23,10 +24,10 @@ class PasteTest : public LinkedMonitor, public ::testing::Test {
   PasteTest() {
     if (pipe2(pipe_, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
     input_ = std::make_unique<host::TerminalInput>(tm.machine(), pipe_[0]);
-    tm->AddPollable(input_.get());
+    host::HostLoopOf(tm.machine()).Add(input_.get());
   }
   ~PasteTest() override {
-    tm->RemovePollable(input_.get());
+    host::HostLoopOf(tm.machine()).Remove(input_.get());
     input_.reset();
     close(pipe_[0]);
     close(pipe_[1]);
@@ -101,9 +102,9 @@ TEST_F(PasteTest, FunctionKeysActWithinASecondDuringALongPaste) {
       EXPECT_LT(link.transmitted()[esc].at, pressed + kSecond) << "F3's ESC in time";
       EXPECT_EQ(sent.substr(0, esc), Commands(esc)) << "the paste up to F3 in order";
     }
-    tm->RemovePollable(input_.get());
+    host::HostLoopOf(tm.machine()).Remove(input_.get());
     input_ = std::make_unique<host::TerminalInput>(tm.machine(), pipe_[0]);
-    tm->AddPollable(input_.get());
+    host::HostLoopOf(tm.machine()).Add(input_.get());
     while (tm->keyboard().HasKey())
       tm->keyboard().WaitKey();
   }

@@ -1,14 +1,14 @@
-#include "pc/machine/poll_loop.h"
+#include "host/poll_loop.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <string>
 
-#include "pc/core/clock.h"
+#include "host/real_clock.h"
 #include "pc/core/scheduler.h"
 
-namespace pc {
+namespace host {
 namespace {
 
 // One end of a pipe as a pollable that records what the loop did with it.
@@ -52,7 +52,7 @@ class PollLoopTest : public ::testing::Test {
   int* fds_ = pipe_.fds;
   std::string trace;
   RealClock clock;
-  Scheduler scheduler;
+  pc::Scheduler scheduler;
   PollLoop loop{clock, scheduler};
   PipeEnd ready{fds_[0], trace, 'r'};
   PipeEnd idle{fds_[1], trace, 'i'};  // a write end: never readable
@@ -84,10 +84,10 @@ TEST_F(PollLoopTest, ARemovedPollableIsNeitherFlushedNorWaitedOn) {
 TEST_F(PollLoopTest, InputThatCanWaitIsReadAtTheWakeUpThatSomethingElseCauses) {
   ready.canWait = true;
   ASSERT_EQ(write(fds_[1], "w", 1), 1);
-  const Nanos start = clock.HostNow();
-  scheduler.Schedule(start + 20 * kMillisecond, [this] { trace += 'e'; });
+  const pc::Nanos start = clock.HostNow();
+  scheduler.Schedule(start + 20 * pc::kMillisecond, [this] { trace += 'e'; });
   loop.Wait();
-  EXPECT_GE(clock.HostNow() - start, 20 * kMillisecond) << "the waiting input ended the wait";
+  EXPECT_GE(clock.HostNow() - start, 20 * pc::kMillisecond) << "the waiting input ended the wait";
   EXPECT_EQ(trace, "<<<rwe");
 }
 
@@ -104,4 +104,4 @@ TEST_F(PollLoopTest, AHangUpEndsTheWaitOfInputThatCanWait) {
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace host

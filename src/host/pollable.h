@@ -4,7 +4,7 @@
 
 #include <poll.h>
 
-namespace pc {
+namespace host {
 
 class Pollable {
  public:
@@ -24,4 +24,4 @@ class Pollable {
 // The terminal's keys and mouse reports. It feeds the machine's keyboard and mouse driver.
 class InputSource : public Pollable {};
 
-}  // namespace pc
+}  // namespace host

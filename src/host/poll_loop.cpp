@@ -1,14 +1,17 @@
-#include "pc/machine/poll_loop.h"
+#include "host/poll_loop.h"
 
 #include <poll.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 #include "pc/core/clock.h"
 #include "pc/core/scheduler.h"
+#include "pc/machine/machine.h"
 
-namespace pc {
+namespace host {
 
 void PollLoop::Add(Pollable* pollable) {
   pollables_.push_back(pollable);
@@ -25,7 +28,7 @@ void PollLoop::BeforeWait() {
 
 // A descriptor whose input can wait is polled for a hang-up only; once the wait has ended, a
 // second poll that does not block tells what it has.
-const std::vector<PollLoop::Ready>& PollLoop::Poll(std::optional<Nanos> deadline) {
+const std::vector<PollLoop::Ready>& PollLoop::Poll(std::optional<pc::Nanos> deadline) {
   fds_.clear();
   owners_.clear();
   waitingFds_.clear();
@@ -43,9 +46,9 @@ const std::vector<PollLoop::Ready>& PollLoop::Poll(std::optional<Nanos> deadline
   timespec timeout{};
   timespec* timeoutPtr = nullptr;
   if (deadline) {
-    const Nanos wait = std::max<Nanos>(0, *deadline - clock_.HostNow());
-    timeout.tv_sec = wait / kSecond;
-    timeout.tv_nsec = wait % kSecond;
+    const pc::Nanos wait = std::max<pc::Nanos>(0, *deadline - clock_.HostNow());
+    timeout.tv_sec = wait / pc::kSecond;
+    timeout.tv_nsec = wait % pc::kSecond;
     timeoutPtr = &timeout;
   }
   // An interrupted wait (EINTR) is a wait that ended early: the caller waits again.
@@ -81,4 +84,24 @@ void PollLoop::Wait() {
   scheduler_.RunDue(clock_.Now());
 }
 
-}  // namespace pc
+bool PollLoop::WaitUntil(std::optional<pc::Nanos> deadline) {
+  Poll(deadline);
+  return endedByDescriptor_;
+}
+
+void PollLoop::DispatchReady() {
+  Dispatch(ready_);
+}
+
+PollLoop& HostLoopOf(pc::Machine& machine) {
+  if (!machine.hostWait())
+    machine.SetHostWait(std::make_unique<PollLoop>(machine.clock(), machine.scheduler()));
+  auto* loop = dynamic_cast<PollLoop*>(machine.hostWait());
+  if (!loop) {
+    std::fprintf(stderr, "virtual PC: the machine waits through a host wait of another kind\n");
+    std::abort();
+  }
+  return *loop;
+}
+
+}  // namespace host
