@@ -81,6 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   session::Pc virtualPc(fuzzing::FuzzPc());
   pc::Machine& machine = virtualPc.machine();
+  pc::TimeGuard guard(machine, fuzzing::kWatchdogCalls);
   dosrt::ExitList exits;
   Toolkit tk(machine, exits);
   if (data[1] & 1) machine.video().SetMode(1);
@@ -146,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Run the dialog again whenever it closes, until the input is used up.
   const pc::Nanos until = at + pc::kSecond;
   const pc::EventId sentinel = machine.scheduler().Schedule(until + 1, [] {});
-  machine.SetTimeLimit(until, [] { throw LimitReached{}; });
+  guard.SetTimeLimit(until, [] { throw LimitReached{}; });
   try {
     while (machine.Now() < until) {
       DialogProc(tk, DlgRun, controls, state);
@@ -156,7 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   } catch (const LimitReached&) {
   }
-  machine.SetTimeLimit(std::nullopt);
+  guard.SetTimeLimit(std::nullopt);
   machine.scheduler().Cancel(sentinel);
   DialogProc(tk, DlgFreeBuffers, controls, state);
   CheckLine();

@@ -121,6 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   session::Pc virtualPc(
       fuzzing::FuzzPc({.drives = {{pc::kDriveC, Tree()}}, .startIn = Tree() + "/SRC"}));
   pc::Machine& machine = virtualPc.machine();
+  pc::TimeGuard guard(machine, fuzzing::kWatchdogCalls);
   dosrt::ExitList exits;
   Toolkit tk(machine, exits);
   MouseInit(tk, 1);
@@ -138,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Open the picker again whenever it closes, until the input is used up.
   const pc::Nanos until = at + pc::kSecond;
   const pc::EventId sentinel = machine.scheduler().Schedule(until + 1, [] {});
-  machine.SetTimeLimit(until, [] { throw LimitReached{}; });
+  guard.SetTimeLimit(until, [] { throw LimitReached{}; });
   try {
     while (machine.Now() < until) {
       const int16_t result = RunFilePicker(tk, 0x17, 0x70, path.get());
@@ -149,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   } catch (const LimitReached&) {
   }
-  machine.SetTimeLimit(std::nullopt);
+  guard.SetTimeLimit(std::nullopt);
   machine.scheduler().Cancel(sentinel);
   CheckPath();
   return 0;

@@ -97,14 +97,14 @@ class MonitorHarness {
     const pc::Nanos until = machine_.Now() + limit;
     // A program that waits for a key nobody types waits until the limit, not for nothing.
     const pc::EventId sentinel = machine_.scheduler().Schedule(until + 1, [] {});
-    machine_.SetTimeLimit(until, [] { throw LimitReached{}; });
+    guard_.SetTimeLimit(until, [] { throw LimitReached{}; });
     bool finished = true;
     try {
       program();
     } catch (const LimitReached&) {
       finished = false;
     }
-    machine_.SetTimeLimit(std::nullopt);
+    guard_.SetTimeLimit(std::nullopt);
     machine_.scheduler().Cancel(sentinel);
     return finished;
   }
@@ -113,6 +113,7 @@ class MonitorHarness {
   const ScratchDirectory& dir_ = ScratchDirectory::Get().Emptied();
   session::Pc pc_{FuzzPc({.startIn = dir_.path()})};
   pc::Machine& machine_ = pc_.machine();
+  pc::TimeGuard guard_{machine_, kWatchdogCalls};
   console::Console console_{machine_};
   vekmon::Monitor monitor_{machine_, console_};
 };

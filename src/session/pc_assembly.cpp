@@ -21,7 +21,6 @@ std::unique_ptr<pc::Clock> MakeClock(PcClock clock) {
 
 Pc::Pc(const PcOptions& options)
     : machine_(std::make_unique<pc::Machine>(MakeClock(options.clock))) {
-  if (options.watchdogCalls > 0) machine_->SetWatchdogLimit(options.watchdogCalls);
   if (!options.mouse) machine_->mouse().SetInstalled(false);
   if (options.biosPrinter) pc::InstallBiosPrinter(*machine_, options.printers);
   if (options.biosSerial) pc::InstallBiosSerial(*machine_);

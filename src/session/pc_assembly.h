@@ -33,9 +33,6 @@ struct DriveMapping {
 
 struct PcOptions {
   PcClock clock = PcClock::kVirtual;
-  // Machine calls allowed without time passing before the machine reports a stall; 0 keeps
-  // the machine's own limit.
-  uint64_t watchdogCalls = 0;
   bool mouse = true;
 
   // The DOS file services, when `startIn` names the working directory: the drives mapped, the

@@ -31,7 +31,7 @@ TEST(Machine, SleepWaitsExactlyOnTheVirtualClock) {
 
 TEST(Machine, WatchdogStopsASpinningLoopAndNamesIt) {
   TestMachine tm;
-  tm->SetWatchdogLimit(1000);
+  tm.guard().SetWatchdogLimit(1000);
   try {
     for (;;)
       tm->PortIn(0x21);
@@ -45,7 +45,7 @@ TEST(Machine, WatchdogStopsASpinningLoopAndNamesIt) {
 
 TEST(Machine, WaitingLoopsDoNotTripTheWatchdog) {
   TestMachine tm;
-  tm->SetWatchdogLimit(1000);
+  tm.guard().SetWatchdogLimit(1000);
   EXPECT_NO_THROW(tm.RunFor(30 * kSecond));
 }
 

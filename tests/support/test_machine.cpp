@@ -16,7 +16,7 @@ session::PcOptions OnTheVirtualClock(session::PcOptions options) {
 TestMachine::TestMachine(session::PcOptions options)
     : pc_(OnTheVirtualClock(std::move(options))), machine_(pc_.machine()) {
   machine_.io().SetLogging(true);
-  machine_.SetStallHandler([](const std::string& message) { throw MachineStalled(message); });
+  guard_.SetStallHandler([](const std::string& message) { throw MachineStalled(message); });
 }
 
 void TestMachine::RunFor(Nanos duration) {
@@ -38,16 +38,16 @@ bool TestMachine::RunUntil(const std::function<bool()>& done, Nanos limit) {
 
 void TestMachine::RunProgram(const std::function<void()>& program, Nanos limit) {
   const Nanos until = Now() + limit;
-  machine_.SetTimeLimit(until, [until] {
+  guard_.SetTimeLimit(until, [until] {
     throw TimeLimitReached("still waiting at virtual time " + std::to_string(until) + " ns");
   });
   try {
     program();
   } catch (...) {
-    machine_.SetTimeLimit(std::nullopt);
+    guard_.SetTimeLimit(std::nullopt);
     throw;
   }
-  machine_.SetTimeLimit(std::nullopt);
+  guard_.SetTimeLimit(std::nullopt);
 }
 
 void TestMachine::DeliverKey(uint16_t word) {

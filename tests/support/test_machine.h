@@ -13,6 +13,7 @@
 
 #include "pc/machine/machine.h"
 #include "session/pc_assembly.h"
+#include "support/time_guard.h"
 
 namespace pc {
 
@@ -34,6 +35,8 @@ class TestMachine {
   // The PC around the machine: its drives, file services and COM ports.
   session::Pc& pc() { return pc_; }
   Machine* operator->() { return &machine_; }
+  // Stalls throw MachineStalled; RunProgram sets the time limit.
+  TimeGuard& guard() { return guard_; }
   Nanos Now() const { return machine_.Now(); }
 
   // --- Time ---------------------------------------------------------------------------------
@@ -73,6 +76,7 @@ class TestMachine {
 
   session::Pc pc_;
   Machine& machine_;
+  TimeGuard guard_{machine_};
   std::deque<uint16_t> pendingKeys_;
   EventId pumpEvent_ = kNoEvent;
   uint8_t mouseButtons_ = 0;

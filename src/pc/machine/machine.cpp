@@ -254,12 +254,12 @@ void Machine::IdleVirtual(const Where& where) {
   if (hostWait_) hostWait_->BeforeWait();
   if (screen_) screen_->Show(View());
   const std::optional<Nanos> next = WakeTime(false);
-  if (timeLimit_ && (!next || *next > *timeLimit_)) {
+  if (const std::optional<Nanos> limit = guard_ ? guard_->LimitBefore(next) : std::nullopt) {
     ++wakeUps_;
-    RunEventsUntil(*timeLimit_);
-    clock_->AdvanceTo(*timeLimit_);
+    RunEventsUntil(*limit);
+    clock_->AdvanceTo(*limit);
     callsWithoutTime_ = 0;
-    if (onTimeLimit_) onTimeLimit_();
+    guard_->LimitReached();
     return;
   }
   if (!next) {
@@ -323,17 +323,12 @@ void Machine::IdleReal() {
 }
 
 void Machine::Stall(const std::string& message) {
-  if (stallHandler_) {
-    stallHandler_(message);
+  if (guard_) {
+    guard_->Stalled(message);
     return;
   }
   std::fprintf(stderr, "virtual PC: %s\n", message.c_str());
   std::abort();
-}
-
-void Machine::SetTimeLimit(std::optional<Nanos> limit, std::function<void()> onReached) {
-  timeLimit_ = limit;
-  onTimeLimit_ = std::move(onReached);
 }
 
 void Machine::Bell() {

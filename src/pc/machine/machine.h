@@ -26,6 +26,7 @@
 #include "pc/core/scheduler.h"
 #include "pc/core/where.h"
 #include "pc/dos/dos.h"
+#include "pc/machine/virtual_time_guard.h"
 
 namespace pc {
 
@@ -121,16 +122,15 @@ class Machine final : public MachineServices {
     if (screen_) screen_->ShowNow(View());
   }
 
-  // --- Virtual time guards ------------------------------------------------------------------
-  // Called with a message when the program spins without waiting, or waits with nothing
-  // left to happen. Default: print the message and abort.
-  void SetStallHandler(std::function<void(const std::string&)> handler) {
-    stallHandler_ = std::move(handler);
+  // --- Virtual time ---------------------------------------------------------------------------
+  // Machine calls allowed without virtual time passing before the program counts as spinning.
+  static constexpr uint64_t kWatchdogCalls = 20'000'000;
+  // The guard of a test or fuzzer (tests/support's TimeGuard), nullptr for none: it decides
+  // what a stall does, the watchdog's limit and a time a wait may not pass.
+  void SetVirtualTimeGuard(VirtualTimeGuard* guard) {
+    guard_ = guard;
+    watchdogLimit_ = guard ? guard->CallLimit() : kWatchdogCalls;
   }
-  // Machine calls allowed without virtual time passing.
-  void SetWatchdogLimit(uint64_t calls) { watchdogLimit_ = calls; }
-  // Virtual time the machine may not pass; `onReached` runs when Idle() would cross it.
-  void SetTimeLimit(std::optional<Nanos> limit, std::function<void()> onReached = nullptr);
 
  private:
   void Service(const Where& where);
@@ -181,11 +181,9 @@ class Machine final : public MachineServices {
   Nanos caughtUpTo_ = 0;  // the host's time at the last wake-up
   bool runningEvents_ = false;
 
-  std::function<void(const std::string&)> stallHandler_;
-  uint64_t watchdogLimit_ = 20'000'000;
+  VirtualTimeGuard* guard_ = nullptr;
+  uint64_t watchdogLimit_ = kWatchdogCalls;
   uint64_t callsWithoutTime_ = 0;
-  std::optional<Nanos> timeLimit_;
-  std::function<void()> onTimeLimit_;
 };
 
 // cli ... sti around a block: interrupts are held off while the guard lives, and restored to
