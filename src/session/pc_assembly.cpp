@@ -41,7 +41,8 @@ void Pc::WireDos(const PcOptions& options) {
         [](const char* name) { return std::getenv(name); });
     shell = shell_.get();
   }
-  files_ = std::make_unique<pc::DosFileSystem>(machine_->dos(), drives_, options.fileIo, shell);
+  files_ = std::make_unique<pc::DosFileSystem>(machine_->dos(), drives_,
+                                               options.fileIo ? *options.fileIo : fileIo_, shell);
   files_->Install();
 }
 

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/posix_file_io.h"
 #include "host/shell_interpreter.h"
 #include "host/terminal.h"
 #include "pc/bios/bios_printer.h"
@@ -100,6 +101,7 @@ class Pc {
   std::vector<std::pair<int, std::unique_ptr<pc::Uart16550>>> uarts_;
   std::unique_ptr<host::Terminal> terminal_;
   std::unique_ptr<host::ShellInterpreter> shell_;
+  host::PosixFileIo fileIo_;
   std::unique_ptr<pc::DosFileSystem> files_;
 };
 

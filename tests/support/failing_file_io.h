@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "pc/dos/dos_host_io.h"
+#include "host/posix_file_io.h"
 
 namespace pc {
 
-class FailingFileIo : public PosixFileIo {
+class FailingFileIo : public host::PosixFileIo {
  public:
-  ssize_t Write(int fd, const void* buffer, size_t count) override {
+  long Write(int fd, const void* buffer, size_t count) override {
     if (failures > 0) {
       --failures;
       return -error;
@@ -25,7 +25,7 @@ class FailingFileIo : public PosixFileIo {
     if (spaceLeft == 0) return -ENOSPC;
     // A disk that fills up takes what still fits, as write(2) does, and refuses the rest.
     if (spaceLeft > 0) count = std::min(count, static_cast<size_t>(spaceLeft));
-    const ssize_t written = PosixFileIo::Write(fd, buffer, count);
+    const long written = PosixFileIo::Write(fd, buffer, count);
     if (written > 0 && spaceLeft > 0) spaceLeft -= written;
     return written;
   }
@@ -39,21 +39,22 @@ class FailingFileIo : public PosixFileIo {
     if (Named(path, unreadable)) return -EACCES;
     return PosixFileIo::ListDir(path, names);
   }
-  int Lstat(const std::string& path, struct stat& info) override {
+  int Lstat(const std::string& path, HostFileInfo& info) override {
     if (Named(Parent(path), unsearchable)) return -EACCES;
     return PosixFileIo::Lstat(path, info);
   }
-  int Stat(const std::string& path, struct stat& info) override {
+  int Stat(const std::string& path, HostFileInfo& info) override {
     if (Named(Parent(path), unsearchable)) return -EACCES;
     return PosixFileIo::Stat(path, info);
   }
-  int Open(const std::string& root, const std::string& path, int flags, mode_t mode) override {
+  int Open(const std::string& root, const std::string& path, int flags,
+           uint32_t permissions) override {
     if (Named(Parent(path), unsearchable)) return -EACCES;
-    return PosixFileIo::Open(root, path, flags, mode);
+    return PosixFileIo::Open(root, path, flags, permissions);
   }
   int Access(const std::string& path, int mode) override {
-    if ((mode & X_OK) && Named(path, unsearchable)) return -EACCES;
-    if ((mode & R_OK) && Named(path, unreadable)) return -EACCES;
+    if ((mode & kMaySearch) && Named(path, unsearchable)) return -EACCES;
+    if ((mode & kMayRead) && Named(path, unreadable)) return -EACCES;
     return PosixFileIo::Access(path, mode);
   }
 

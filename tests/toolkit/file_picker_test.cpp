@@ -495,11 +495,11 @@ TEST(FilePicker, OneReadClicksWithoutAMoveActWhereTheyLand) {
 // A directory read that takes long (a slow drive, a network file system): while it runs the
 // host shows "Reading...", not the list from before.
 TEST(FilePicker, ReadingShowsWhileTheDirectoryIsRead) {
-  struct SlowList : pc::PosixFileIo {
+  struct SlowList : host::PosixFileIo {
     std::function<void()> duringRead;
     int ListDir(const std::string& path, std::vector<std::string>& names) override {
       if (duringRead) duringRead();
-      return pc::PosixFileIo::ListDir(path, names);
+      return host::PosixFileIo::ListDir(path, names);
     }
   } io;
   PickerFixture f(&io);

@@ -285,9 +285,9 @@ TEST_F(Transfer, APortThatIsNotThereGivesTheNoAnswerText) {
 }
 
 // The real file system, with reads that fail after the first block.
-class FailingReads : public pc::PosixFileIo {
+class FailingReads : public host::PosixFileIo {
  public:
-  ssize_t Read(int fd, void* buffer, size_t count) override {
+  long Read(int fd, void* buffer, size_t count) override {
     if (reads++ >= 1) return -EIO;
     return PosixFileIo::Read(fd, buffer, count);
   }

@@ -6,12 +6,12 @@
 // installed data beneath it.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "pc/dos/dos_host_io.h"
 
 namespace pc {
 
@@ -31,7 +31,7 @@ struct DirListing {
   };
   int listed = 0;  // 0, or the listing's negative errno
   std::vector<Name> names;
-  struct stat state {};
+  HostFileInfo state;
   // False while the directory changed too recently for its time stamps to show a further
   // change: it is then listed again at its next use.
   bool settled = false;

@@ -1,7 +1,5 @@
 // Drives and directories of the DOS file services: select and report the drive, the current
 // directory per drive, change, make and remove directories.
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 
@@ -98,7 +96,8 @@ void DosFileSystem::ChangeDirectory(Regs& r) {
   // A link out of the drive is refused as such; every other failure is a path not found.
   if (error) return Fail(r, error == kDosAccessDenied ? error : kDosPathNotFound);
   // A directory without search permission could be listed but none of its files opened.
-  if (place.realExists && io_.Access(place.real, X_OK) == -EACCES) return Fail(r, kDosAccessDenied);
+  if (place.realExists && io_.Access(place.real, kMaySearch) == -EACCES)
+    return Fail(r, kDosAccessDenied);
   drives_.Get(path.drive)->currentDir = dosParts;
   Succeed(r);
 }
@@ -120,7 +119,7 @@ void DosFileSystem::RemoveDirectory(Regs& r) {
   CriticalPlace place{0, true, kAreaDirectory, nullptr};
   uint16_t error = ResolveName(static_cast<const char*>(r.data), resolved, place);
   if (error) return Fail(r, error);
-  if (!resolved.exists || !S_ISDIR(resolved.entry.info.st_mode)) return Fail(r, kDosPathNotFound);
+  if (!resolved.exists || !resolved.entry.info.IsDirectory()) return Fail(r, kDosPathNotFound);
   if (resolved.entry.fromOverlay || resolved.dosParts.empty()) return Fail(r, kDosAccessDenied);
   if (drives_.Get(place.drive)->currentDir == resolved.dosParts)
     return Fail(r, kDosCurrentDirectory);

@@ -1,10 +1,9 @@
 #include "pc/dos/dos_drives.h"
 
-#include <sys/stat.h>
-
 #include <cctype>
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 
 namespace pc {
 
@@ -104,8 +103,8 @@ std::string FindDataOverlay(const std::string& executablePath, const std::string
   const size_t slash = executablePath.rfind('/');
   const std::string dir = slash == std::string::npos ? "." : executablePath.substr(0, slash);
   const std::string candidate = dir + "/" + dataFromBin;
-  struct stat info {};
-  if (::stat(candidate.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return candidate;
+  std::error_code error;
+  if (std::filesystem::is_directory(candidate, error)) return candidate;
   return "";
 }
 

@@ -1,8 +1,7 @@
 #include "pc/dos/dos_files.h"
 
-#include <fcntl.h>
-
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "pc/core/machine_services.h"
@@ -39,13 +38,12 @@ const DeviceName* DeviceFor(const char* path) {
 
 }  // namespace
 
-DosFileSystem::DosFileSystem(Dos& dos, DriveTable& drives, HostFileIo* io,
+DosFileSystem::DosFileSystem(Dos& dos, DriveTable& drives, HostFileIo& io,
                              CommandInterpreter* shell)
     : dos_(dos),
       machine_(dos.machine()),
       drives_(drives),
-      ownIo_(io ? nullptr : std::make_unique<PosixFileIo>()),
-      io_(io ? *io : *ownIo_),
+      io_(io),
       shell_(shell),
       names_(drives, io_),
       critical_(machine_) {
@@ -159,10 +157,10 @@ uint16_t DosFileSystem::OpenHandle(const char* name, int flags, bool read, bool 
   CriticalPlace place{0, write, kAreaDirectory, nullptr};
   uint16_t error = ResolveName(name, resolved, place);
   if (error) return error;
-  const bool creating = flags & O_CREAT;
+  const bool creating = flags & kOpenCreate;
   if (!resolved.exists && !creating) return kDosFileNotFound;
   // A directory, and a FIFO, socket or device, which a DOS program could wait on for ever.
-  if (resolved.exists && !S_ISREG(resolved.entry.info.st_mode)) return kDosAccessDenied;
+  if (resolved.exists && !resolved.entry.info.IsFile()) return kDosAccessDenied;
   const std::string root = creating ? resolved.parent.root : resolved.Root();
   std::string hostPath;
   if (creating) {
@@ -184,14 +182,15 @@ uint16_t DosFileSystem::OpenHandle(const char* name, int flags, bool read, bool 
 void DosFileSystem::Create(Regs& r) {
   uint16_t handle = 0;
   const uint16_t error =
-      OpenHandle(static_cast<const char*>(r.data), O_RDWR | O_CREAT | O_TRUNC, true, true, handle);
+      OpenHandle(static_cast<const char*>(r.data),
+                 kOpenRead | kOpenWrite | kOpenCreate | kOpenTruncate, true, true, handle);
   if (error) return Fail(r, error);
   r.ax = handle;
   Succeed(r);
 }
 
 void DosFileSystem::Open(Regs& r) {
-  static constexpr int kFlags[] = {O_RDONLY, O_WRONLY, O_RDWR};
+  static constexpr int kFlags[] = {kOpenRead, kOpenWrite, kOpenRead | kOpenWrite};
   const int access = r.al() & 0x07;
   if (access > 2) return Fail(r, kDosInvalidAccessCode);
   uint16_t handle = 0;
@@ -257,7 +256,7 @@ void DosFileSystem::Write(Regs& r) {
         // A write of nothing sets the file's end at the position.
         n = critical_.Attempt(
             [&]() -> long {
-              const off_t at = io_.Seek(fd, 0, SEEK_CUR);
+              const int64_t at = io_.Seek(fd, 0, SEEK_CUR);
               return at < 0 ? at : io_.Truncate(fd, at);
             },
             place, error, 0);
@@ -305,7 +304,7 @@ void DosFileSystem::Seek(Regs& r) {
   }
   static constexpr int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
   const int32_t offset = static_cast<int32_t>((static_cast<uint32_t>(r.cx) << 16) | r.dx);
-  const off_t at = io_.Seek(h->fd, offset, kWhence[r.al()]);
+  const int64_t at = io_.Seek(h->fd, offset, kWhence[r.al()]);
   if (at < 0) return Fail(r, DosErrorForErrno(static_cast<int>(-at)));
   r.ax = static_cast<uint16_t>(at & 0xFFFF);
   r.dx = static_cast<uint16_t>((at >> 16) & 0xFFFF);
@@ -318,7 +317,7 @@ void DosFileSystem::Delete(Regs& r) {
   uint16_t error = ResolveName(static_cast<const char*>(r.data), resolved, place);
   if (error) return Fail(r, error);
   if (!resolved.exists) return Fail(r, kDosFileNotFound);
-  if (S_ISDIR(resolved.entry.info.st_mode) || resolved.entry.fromOverlay)
+  if (resolved.entry.info.IsDirectory() || resolved.entry.fromOverlay)
     return Fail(r, kDosAccessDenied);
   const std::string path = resolved.entry.hostPath;
   if (critical_.Attempt([&] { return io_.Unlink(resolved.Root(), path); }, place, error) < 0)
@@ -358,8 +357,8 @@ void DosFileSystem::Attributes(Regs& r) {
   if (r.al() != 1) return Fail(r, kDosInvalidFunction);
   if (resolved.entry.fromOverlay) return Fail(r, kDosAccessDenied);
   // Only the read-only bit has a host meaning: the write permissions.
-  mode_t mode = resolved.entry.info.st_mode & 07777;
-  mode = (r.cx & kAttrReadOnly) ? (mode & ~0222) : (mode | S_IWUSR);
+  uint32_t mode = resolved.entry.info.permissions;
+  mode = (r.cx & kAttrReadOnly) ? (mode & ~kAnyWrite) : (mode | kOwnerWrite);
   const std::string path = resolved.entry.hostPath;
   if (critical_.Attempt([&] { return io_.Chmod(resolved.Root(), path, mode); }, place, error) < 0)
     return Fail(r, error);

@@ -46,9 +46,9 @@ constexpr size_t kFindName = 30;
 
 class DosFileSystem {
  public:
-  // `io` defaults to the real file system; `shell` may be null (4Bh then fails).
-  DosFileSystem(Dos& dos, DriveTable& drives, HostFileIo* io = nullptr,
-                CommandInterpreter* shell = nullptr);
+  // `io` is the host's file system (host::PosixFileIo, or a test's); `shell` may be null
+  // (4Bh then fails).
+  DosFileSystem(Dos& dos, DriveTable& drives, HostFileIo& io, CommandInterpreter* shell = nullptr);
   ~DosFileSystem();
   DosFileSystem(const DosFileSystem&) = delete;
   DosFileSystem& operator=(const DosFileSystem&) = delete;
@@ -126,7 +126,6 @@ class DosFileSystem {
   Dos& dos_;
   MachineServices& machine_;
   DriveTable& drives_;
-  std::unique_ptr<HostFileIo> ownIo_;
   HostFileIo& io_;
   CommandInterpreter* shell_;
   DosNamespace names_;

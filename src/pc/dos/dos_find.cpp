@@ -43,8 +43,9 @@ DosDirEntry DotEntry(const char* name, const std::string& hostPath) {
   e.hostName = name;
   e.dosName = name;
   e.hostPath = hostPath;
-  e.info.st_mode = S_IFDIR | 0755;
-  e.info.st_mtime = std::time(nullptr);
+  e.info.type = HostFileInfo::Type::Directory;
+  e.info.permissions = 0755;
+  e.info.modified.seconds = std::time(nullptr);
   return e;
 }
 
@@ -117,8 +118,8 @@ void DosFileSystem::FindNext(Regs& r) {
 void DosFileSystem::FillFindRecord(Search& search, uint8_t* record) {
   const DosDirEntry& e = search.matches[search.next++];
   record[kFindAttribute] = e.Attributes();
-  PutTimeDate(record, e.info.st_mtime);
-  const uint64_t size = S_ISDIR(e.info.st_mode) ? 0 : static_cast<uint64_t>(e.info.st_size);
+  PutTimeDate(record, static_cast<time_t>(e.info.modified.seconds));
+  const uint64_t size = e.info.IsDirectory() ? 0 : static_cast<uint64_t>(e.info.size);
   const uint32_t size32 = size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(size);
   PutWord(record + kFindSize, size32 & 0xFFFF);
   PutWord(record + kFindSize + 2, size32 >> 16);

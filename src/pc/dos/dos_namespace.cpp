@@ -1,9 +1,8 @@
 #include "pc/dos/dos_namespace.h"
 
-#include <time.h>
-
 #include <algorithm>
 #include <cerrno>
+#include <ctime>
 #include <optional>
 
 #include "pc/dos/dos_error_codes.h"
@@ -20,16 +19,22 @@ constexpr size_t kListingsKept = 3 * kDirectoriesKept;
 // File systems stamp a change with a coarse clock (a scheduler tick, two seconds on FAT): a
 // directory whose names changed more recently than this may change again without its stamps
 // moving. Older, any change to its names moves its modification time.
-constexpr time_t kSettleSeconds = 2;
+constexpr int64_t kSettleSeconds = 2;
 
-bool SameState(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
-         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
-         a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+bool SameState(const HostFileInfo& a, const HostFileInfo& b) {
+  return a.device == b.device && a.inode == b.inode && a.size == b.size &&
+         a.modified == b.modified && a.changed == b.changed;
 }
 
-bool SettledBy(const struct stat& state, const timespec& listedAt) {
-  return listedAt.tv_sec - state.st_mtim.tv_sec > kSettleSeconds;
+bool SettledBy(const HostFileInfo& state, const HostTime& listedAt) {
+  return listedAt.seconds - state.modified.seconds > kSettleSeconds;
+}
+
+// The time of day as the file system stamps it.
+HostTime WallClockNow() {
+  std::timespec now{};
+  std::timespec_get(&now, TIME_UTC);
+  return {now.tv_sec, now.tv_nsec};
 }
 
 std::string KeyOf(const DosDirPlace& place) {
@@ -43,33 +48,33 @@ std::string KeyOf(const DosDirPlace& place) {
 
 uint8_t DosDirEntry::Attributes() const {
   uint8_t attr = 0;
-  if (S_ISDIR(info.st_mode)) {
+  if (info.IsDirectory()) {
     attr |= kAttrDirectory;
   } else {
     attr |= kAttrArchive;
   }
-  if (fromOverlay || !(info.st_mode & S_IWUSR)) attr |= kAttrReadOnly;
+  if (fromOverlay || !(info.permissions & kOwnerWrite)) attr |= kAttrReadOnly;
   if (!hostName.empty() && hostName[0] == '.') attr |= kAttrHidden;
   return attr;
 }
 
 bool DosNamespace::DriveMissing(int drive) {
   const Drive* d = drives_.Get(drive);
-  struct stat info {};
-  return !d || io_.Stat(d->hostRoot, info) < 0 || !S_ISDIR(info.st_mode);
+  HostFileInfo info;
+  return !d || io_.Stat(d->hostRoot, info) < 0 || !info.IsDirectory();
 }
 
 bool DosNamespace::Describe(const std::string& root, DosDirEntry& entry, uint16_t* error) {
-  struct stat link {};
+  HostFileInfo link;
   // Entries of a directory that may be read but not searched cannot be looked at.
   const int looked = io_.Lstat(entry.hostPath, link);
   if (looked == -EACCES && error) *error = kDosAccessDenied;
   if (looked < 0) return false;
-  if (S_ISLNK(link.st_mode) && io_.Beneath(root, entry.hostPath) == -EACCES) {
+  if (link.IsLink() && io_.Beneath(root, entry.hostPath) == -EACCES) {
     entry.outside = true;
     entry.info = link;
   } else if (io_.Stat(entry.hostPath, entry.info) < 0) {
-    if (!S_ISLNK(link.st_mode)) return false;
+    if (!link.IsLink()) return false;
     entry.dangling = true;
     entry.info = link;
   }
@@ -90,9 +95,8 @@ bool DosNamespace::Describe(const DirNames& table, size_t index, DosDirEntry& en
 
 const DirListing& DosNamespace::ListingOf(const DirSource& source) {
   DirListing& listing = listings_[source.dir + std::string(1, '\0') + source.root];
-  timespec listedAt{};
-  clock_gettime(CLOCK_REALTIME, &listedAt);
-  struct stat now {};
+  const HostTime listedAt = WallClockNow();
+  HostFileInfo now;
   const bool looked = io_.Stat(source.dir, now) == 0;
   if (listing.generation != 0 && listing.settled && looked && SameState(now, listing.state))
     return listing;
@@ -202,17 +206,17 @@ bool DosNamespace::Find(const DosDirPlace& place, const std::string& name, DosDi
 std::vector<OverlayPlace> DosNamespace::OverlayLayers() {
   std::vector<OverlayPlace> layers;
   for (const std::string& layer : drives_.overlays()) {
-    struct stat info {};
+    HostFileInfo info;
     LayerPath& known = layerPaths_[layer];
     if (io_.Stat(layer, info) < 0) {
       known = LayerPath{};
       continue;
     }
-    if (known.real.empty() || known.device != info.st_dev || known.inode != info.st_ino) {
+    if (known.real.empty() || known.device != info.device || known.inode != info.inode) {
       known = LayerPath{};
       if (io_.RealPath(layer, known.real) < 0) continue;
-      known.device = info.st_dev;
-      known.inode = info.st_ino;
+      known.device = info.device;
+      known.inode = info.inode;
     }
     layers.push_back({known.real, known.real});
   }
@@ -244,13 +248,12 @@ uint16_t DosNamespace::FindDir(int drive, const std::vector<std::string>& parts,
     const DosDirEntry* e = Find(place, part, found, &refused) ? &found : nullptr;
     if (e && e->outside) return kDosAccessDenied;
     if (!e && refused) return refused;
-    if (!e || e->dangling || !S_ISDIR(e->info.st_mode)) return kDosPathNotFound;
+    if (!e || e->dangling || !e->info.IsDirectory()) return kDosPathNotFound;
     std::vector<OverlayPlace> overlays;
     for (const OverlayPlace& layer : place.overlays) {
-      struct stat info {};
+      HostFileInfo info;
       const std::string twin = layer.dir + "/" + e->hostName;
-      if (io_.Stat(twin, info) == 0 && S_ISDIR(info.st_mode))
-        overlays.push_back({layer.root, twin});
+      if (io_.Stat(twin, info) == 0 && info.IsDirectory()) overlays.push_back({layer.root, twin});
     }
     towardsAnchor = towardsAnchor && depth < anchor.size() &&
                     (DosEqual(e->dosName, anchor[depth]) || DosEqual(e->hostName, anchor[depth]));
@@ -270,7 +273,8 @@ uint16_t DosNamespace::Resolve(const DosPath& path, ResolvedPath& resolved) {
     if (error) return error;
     resolved.exists = true;
     resolved.entry.hostPath = resolved.parent.real;
-    resolved.entry.info.st_mode = S_IFDIR | 0755;
+    resolved.entry.info.type = HostFileInfo::Type::Directory;
+    resolved.entry.info.permissions = 0755;
     return 0;
   }
   const std::vector<std::string> dirParts(path.parts.begin(), path.parts.end() - 1);

@@ -3,8 +3,6 @@
 // to a host path. Nothing it returns lies outside a drive's directory or the overlay.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <map>
 #include <string>
@@ -29,7 +27,7 @@ struct DosDirEntry {
   // A link inside the drive to nothing (yet): never shown; creating it makes its target.
   bool dangling = false;
   bool Shown() const { return !outside && !dangling; }
-  struct stat info {};
+  HostFileInfo info;
   uint8_t Attributes() const;
 };
 
@@ -109,8 +107,8 @@ class DosNamespace {
   // leads to that directory, the path is not walked through its links again.
   struct LayerPath {
     std::string real;
-    dev_t device = 0;
-    ino_t inode = 0;
+    uint64_t device = 0;
+    uint64_t inode = 0;
   };
 
   DriveTable& drives_;

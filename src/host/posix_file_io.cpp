@@ -1,16 +1,17 @@
-#include "pc/dos/dos_host_io.h"
+#include "host/posix_file_io.h"
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 
-#include "pc/dos/dos_host_beneath.h"
+#include "host/path_beneath.h"
 
-namespace pc {
+namespace host {
 
 namespace {
 
@@ -22,12 +23,48 @@ int Result(long value) {
   return value < 0 ? -errno : static_cast<int>(value);
 }
 
+int OpenFlags(int flags) {
+  const bool read = flags & pc::kOpenRead, write = flags & pc::kOpenWrite;
+  int open = read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY;
+  if (flags & pc::kOpenCreate) open |= O_CREAT;
+  if (flags & pc::kOpenTruncate) open |= O_TRUNC;
+  return open;
+}
+
+int AccessMode(int mode) {
+  return (mode & pc::kMayRead ? R_OK : 0) | (mode & pc::kMayWrite ? W_OK : 0) |
+         (mode & pc::kMaySearch ? X_OK : 0);
+}
+
+pc::HostFileInfo InfoOf(const struct stat& st) {
+  pc::HostFileInfo info;
+  info.type = S_ISREG(st.st_mode)   ? pc::HostFileInfo::Type::File
+              : S_ISDIR(st.st_mode) ? pc::HostFileInfo::Type::Directory
+              : S_ISLNK(st.st_mode) ? pc::HostFileInfo::Type::Link
+                                    : pc::HostFileInfo::Type::Other;
+  info.permissions = st.st_mode & 07777;
+  info.size = st.st_size;
+  info.modified = {st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+  info.changed = {st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
+  info.device = st.st_dev;
+  info.inode = st.st_ino;
+  return info;
+}
+
+int StatResult(int result, const struct stat& st, pc::HostFileInfo& info) {
+  if (result < 0) return -errno;
+  info = InfoOf(st);
+  return result;
+}
+
 }  // namespace
 
 // Only files and directories: opening a FIFO, a socket or a device could wait for ever for
 // its other end, or do something to the device. The open itself does not wait, in case one
 // took the name's place after the look.
-int PosixFileIo::Open(const std::string& root, const std::string& path, int flags, mode_t mode) {
+int PosixFileIo::Open(const std::string& root, const std::string& path, int flags,
+                      uint32_t permissions) {
+  const int open = OpenFlags(flags);
   BeneathPlace place;
   if (const int error = WalkBeneath(root, path, true, place); error < 0) return error;
   struct stat info {};
@@ -35,16 +72,16 @@ int PosixFileIo::Open(const std::string& root, const std::string& path, int flag
       !PlainFile(info))
     return -EACCES;
   const int fd = ::openat(place.dir(), place.name().c_str(),
-                          flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, mode);
+                          open | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, permissions);
   if (fd < 0) return errno == ENXIO ? -EACCES : -errno;
-  if (::fstat(fd, &info) < 0 || !PlainFile(info) || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
+  if (::fstat(fd, &info) < 0 || !PlainFile(info) || ::fcntl(fd, F_SETFL, open & ~O_NONBLOCK) < 0) {
     ::close(fd);
     return -EACCES;
   }
   return fd;
 }
 
-ssize_t PosixFileIo::Read(int fd, void* buffer, size_t count) {
+long PosixFileIo::Read(int fd, void* buffer, size_t count) {
   ssize_t n;
   do
     n = ::read(fd, buffer, count);
@@ -52,7 +89,7 @@ ssize_t PosixFileIo::Read(int fd, void* buffer, size_t count) {
   return n < 0 ? -errno : n;
 }
 
-ssize_t PosixFileIo::Write(int fd, const void* buffer, size_t count) {
+long PosixFileIo::Write(int fd, const void* buffer, size_t count) {
   ssize_t n;
   do
     n = ::write(fd, buffer, count);
@@ -64,12 +101,12 @@ int PosixFileIo::Close(int fd) {
   return Result(::close(fd));
 }
 
-off_t PosixFileIo::Seek(int fd, off_t offset, int whence) {
+int64_t PosixFileIo::Seek(int fd, int64_t offset, int whence) {
   const off_t at = ::lseek(fd, offset, whence);
   return at < 0 ? -errno : at;
 }
 
-int PosixFileIo::Truncate(int fd, off_t length) {
+int PosixFileIo::Truncate(int fd, int64_t length) {
   return Result(::ftruncate(fd, length));
 }
 int PosixFileIo::Unlink(const std::string& root, const std::string& path) {
@@ -94,20 +131,22 @@ int PosixFileIo::RemoveDir(const std::string& root, const std::string& path) {
   if (const int error = WalkBeneath(root, path, false, place); error < 0) return error;
   return Result(::unlinkat(place.dir(), place.name().c_str(), AT_REMOVEDIR));
 }
-int PosixFileIo::Stat(const std::string& path, struct stat& info) {
-  return Result(::stat(path.c_str(), &info));
+int PosixFileIo::Stat(const std::string& path, pc::HostFileInfo& info) {
+  struct stat st {};
+  return StatResult(::stat(path.c_str(), &st), st, info);
 }
-int PosixFileIo::Lstat(const std::string& path, struct stat& info) {
-  return Result(::lstat(path.c_str(), &info));
+int PosixFileIo::Lstat(const std::string& path, pc::HostFileInfo& info) {
+  struct stat st {};
+  return StatResult(::lstat(path.c_str(), &st), st, info);
 }
-int PosixFileIo::Chmod(const std::string& root, const std::string& path, mode_t mode) {
+int PosixFileIo::Chmod(const std::string& root, const std::string& path, uint32_t permissions) {
   BeneathPlace place;
   if (const int error = WalkBeneath(root, path, true, place); error < 0) return error;
   // Through a descriptor of the object itself: a link put in its place is not followed.
   const int fd = ::openat(place.dir(), place.name().c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return -errno;
   const std::string self = "/proc/self/fd/" + std::to_string(fd);
-  const int result = Result(::chmod(self.c_str(), mode));
+  const int result = Result(::chmod(self.c_str(), permissions));
   ::close(fd);
   return result;
 }
@@ -118,7 +157,7 @@ int PosixFileIo::Beneath(const std::string& root, const std::string& path) {
 }
 
 int PosixFileIo::Access(const std::string& path, int mode) {
-  return Result(::access(path.c_str(), mode));
+  return Result(::access(path.c_str(), AccessMode(mode)));
 }
 
 int PosixFileIo::ListDir(const std::string& path, std::vector<std::string>& names) {
@@ -140,4 +179,4 @@ int PosixFileIo::RealPath(const std::string& path, std::string& resolved) {
   return 0;
 }
 
-}  // namespace pc
+}  // namespace host

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace pc {
+namespace host {
 
 // The directory that holds a path's last component, open as a descriptor, and that
 // component's name ("." for the directory itself). The caller acts on it with the *at calls
@@ -34,4 +34,4 @@ class BeneathPlace {
 int WalkBeneath(const std::string& root, const std::string& path, bool followLast,
                 BeneathPlace& place);
 
-}  // namespace pc
+}  // namespace host

@@ -1,4 +1,4 @@
-#include "pc/dos/dos_host_beneath.h"
+#include "host/path_beneath.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <deque>
 #include <vector>
 
-namespace pc {
+namespace host {
 
 namespace {
 
@@ -155,4 +155,4 @@ int WalkBeneath(const std::string& root, const std::string& path, bool followLas
   return 0;
 }
 
-}  // namespace pc
+}  // namespace host
