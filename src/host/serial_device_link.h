@@ -1,7 +1,7 @@
 // The link from a COM port to a host serial device or pseudo terminal: bytes both ways at the
 // UART's line format, the modem lines through the device's ioctls, and a hangup (an adapter
 // unplugged, the far end of a pty closed) told in the notice row and healed by reopening the
-// device when it returns. Made by OpenComLink; registers itself with the machine's Idle().
+// device when it returns. Made by OpenComLink; registers itself with the machine's host loop (HostLoopOf).
 #pragma once
 
 #include <cstdint>
