@@ -63,7 +63,7 @@ endforeach()
 add_custom_target(vek_programs DEPENDS ${vek_programs} vek_lang vek_examples)
 
 # `make deb`: a Debian package whose dependencies are the shared libraries the programs link
-# (the C runtime, ncursesw and the emulator library; the C++ runtime is linked in, see
+# (the C runtime, libtinfo and the emulator library; the C++ runtime is linked in, see
 # VekProgramLinking.cmake), found by dpkg-shlibdeps.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vek)

@@ -1,30 +1,20 @@
 #include "host/terminal.h"
 
 #include <fcntl.h>
-#include <langinfo.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <clocale>
 #include <csignal>
 #include <cstring>
 #include <vector>
 
-#ifndef NCURSES_WIDECHAR
-#define NCURSES_WIDECHAR 1
-#endif
-#include <curses.h>
-#include <term.h>
-
 #include "host/cp437.h"
 #include "host/poll_loop.h"
 #include "host/row_fit.h"
-
-// curses.h defines these as macros; nothing below may see them as such.
-#undef lines
-#undef columns
+#include "host/terminal_info.h"
+#include "host/terminal_modes.h"
 
 namespace host {
 
@@ -37,32 +27,14 @@ constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
 constexpr std::string_view kPushTitle = "\x1b[22;0t";
 constexpr std::string_view kPopTitle = "\x1b[23;0t";
 
-// ncursesw draws code page 437 as Unicode only in a UTF-8 locale; the program's own output
-// does not depend on the rest of the locale, so only the character type is set.
-void UseUtf8Locale() {
-  std::setlocale(LC_CTYPE, "");
-  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
-}
-
 constexpr const char* kTerminalAdvice =
     ": run the program in a terminal emulator (xterm, GNOME Terminal, Konsole) or on the "
     "Linux console, with TERM set to match (for example TERM=xterm-256color)";
 
-std::string Capability(const char* name) {
-  const char* value = tigetstr(const_cast<char*>(name));
-  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
-  return value;
-}
+using terminfo::Parameterised;
 
-// A parameterised capability as a function of its parameters, or an empty function.
-template <typename... Args>
-std::function<std::string(Args...)> Parameterised(const char* name) {
-  const std::string format = Capability(name);
-  if (format.empty()) return {};
-  return [format](Args... args) {
-    const char* text = tiparm(format.c_str(), args...);
-    return text ? std::string(text) : std::string();
-  };
+std::string Capability(const char* name) {
+  return terminfo::String(name);
 }
 
 // tmux erases and scrolls in the current background although its terminal types do not say
@@ -125,22 +97,19 @@ bool Terminal::Start(std::string& error) {
     return false;
   }
   tcgetattr(fd_, &shellModes_);
-  // Our handlers go in first, so curses leaves SIGWINCH, SIGINT and SIGTERM to us.
+  screenModes_ = ScreenTtyModes(shellModes_);
   if (options_.handleSignals) {
     guard_.Install();
     jobs_.Install();
   }
-  UseUtf8Locale();
-  out_ = fdopen(dup(fd_), "w");
-  in_ = fdopen(dup(fd_), "r");
   const char* type = std::getenv("TERM");
-  if (out_ == nullptr || in_ == nullptr || type == nullptr || *type == '\0') {
-    error = type == nullptr || *type == '\0' ? "TERM is not set" : "cannot open the terminal";
+  if (type == nullptr || *type == '\0') {
+    error = "TERM is not set";
     Close();
     return false;
   }
-  screen_ = newterm(type, out_, in_);
-  if (screen_ == nullptr) {
+  terminfoLoaded_ = terminfo::Load(type, fd_);
+  if (!terminfoLoaded_) {
     error = std::string("unknown terminal type \"") + type + "\"" + kTerminalAdvice;
     Close();
     return false;
@@ -149,28 +118,19 @@ bool Terminal::Start(std::string& error) {
   // screen; say so before anything reaches it.
   if (Capability("cup").empty()) {
     error = std::string("the terminal \"") + type + "\" cannot move the cursor" + kTerminalAdvice;
-    delscreen(screen_);
-    screen_ = nullptr;
     Close();
     return false;
   }
   open_ = true;
-  set_term(screen_);
-  raw();
-  noecho();
-  nonl();
-  intrflush(stdscr, FALSE);
-  keypad(stdscr, FALSE);  // the key decoder reads the bytes itself
-  meta(stdscr, TRUE);
-  typeahead(-1);
-  idlok(stdscr, TRUE);
-  leaveok(stdscr, FALSE);
+  ReadSize();
   SetUpColors();
+  bell_ = Capability("bel");
+  if (bell_.empty()) bell_ = Capability("flash");
   glyphs_ = MakeGlyphUtf8();
   writer_ = std::make_unique<FrameWriter>(ReadCaps(), palette_, colors_, glyphs_);
-  // curses sets the terminal up (alternate screen, modes) on its first refresh; the frames
-  // are then written by the frame writer.
-  refresh();
+  // The frames are written by the frame writer, which clears the screen first.
+  WriteRaw(StartScreenBytes());
+  EnterScreen();
   guard_.Prepare(fd_, shellModes_, RestoreBytes());
   guard_.PrepareTitleRestore(std::string(kPopTitle));
   guard_.SetView(&lastView_);
@@ -182,7 +142,7 @@ bool Terminal::Start(std::string& error) {
   if (jobs_.ok()) HostLoopOf(machine_).Add(&jobs_);
   lastView_ = machine_.View();
   // One request at start to grow to the screen's size; the terminal may refuse.
-  WriteRaw(GrowRequest(type, LINES, COLS, lastView_.rows, lastView_.columns));
+  WriteRaw(GrowRequest(type, lines_, columns_, lastView_.rows, lastView_.columns));
   if (!options_.startNotice.empty()) ShowHint(options_.startNotice);
   // The first frame is drawn when the program first waits, with what it has drawn by then
   // (and the notice): no blank screen goes out before the real one.
@@ -201,15 +161,30 @@ void Terminal::ShowHint(const std::string& text) {
 }
 
 void Terminal::SetUpColors() {
-  colors_ = options_.colors && has_colors() && start_color() == OK;
-  if (!colors_) return;
-  palette_ = ChoosePalette(COLORS, COLOR_PAIRS);
-  for (int pair = 1; pair < PairCount(palette_); ++pair) {
-    int fg = 0, bg = 0;
-    if (!PairColors(pair, palette_, fg, bg)) continue;
-    init_pair(static_cast<short>(pair), static_cast<short>(CursesColor(fg, palette_)),
-              static_cast<short>(CursesColor(bg, palette_)));
+  colors_ = options_.colors && terminfo::HasColors();
+  if (colors_) palette_ = ChoosePalette(terminfo::Number("colors"), terminfo::Number("pairs"));
+}
+
+// The size the terminal reports, else its entry's, else 80x24.
+void Terminal::ReadSize() {
+  winsize size{};
+  if (ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    lines_ = size.ws_row;
+    columns_ = size.ws_col;
+    return;
   }
+  lines_ = terminfo::Number("lines") > 0 ? terminfo::Number("lines") : 24;
+  columns_ = terminfo::Number("cols") > 0 ? terminfo::Number("cols") : 80;
+}
+
+void Terminal::EnterScreen() {
+  tcsetattr(fd_, TCSADRAIN, &screenModes_);
+  WriteRaw(EnterScreenBytes(lines_, colors_));
+}
+
+void Terminal::LeaveScreen() {
+  WriteRaw(LeaveScreenBytes(lines_, colors_));
+  tcsetattr(fd_, TCSADRAIN, &shellModes_);
 }
 
 TerminalCaps Terminal::ReadCaps() const {
@@ -239,18 +214,18 @@ TerminalCaps Terminal::ReadCaps() const {
   caps.cursorBlock = Capability("cvvis");
   caps.wrapOff = Capability("rmam");
   caps.wrapOn = Capability("smam");
-  caps.backColorErase = tigetflag(const_cast<char*>("bce")) > 0;
+  caps.backColorErase = terminfo::Flag("bce");
   caps.eraseTakesColor = caps.backColorErase || ErasesInColor(std::getenv("TERM"));
-  caps.wrapGlitch = tigetflag(const_cast<char*>("xenl")) > 0;
-  caps.lines = LINES;
-  caps.columns = COLS;
+  caps.wrapGlitch = terminfo::Flag("xenl");
+  caps.lines = lines_;
+  caps.columns = columns_;
   return caps;
 }
 
 // What a signal handler writes to undo the screen's modes without curses.
 std::string Terminal::RestoreBytes() const {
   std::string bytes(kMouseOff);
-  if (const auto region = Parameterised<int, int>("csr")) bytes += region(0, LINES - 1);
+  if (const auto region = Parameterised<int, int>("csr")) bytes += region(0, lines_ - 1);
   bytes += Capability("sgr0");
   bytes += Capability("rmkx");
   bytes += Capability("cnorm");
@@ -278,19 +253,13 @@ void Terminal::Close() {
     titlePushed_ = false;
     guard_.SetTitlePushed(false);
     if (writer_) WriteRaw(writer_->Release());
-    curs_set(1);
-    endwin();
-    WriteRaw(Capability("rmkx"));
-    const std::string text = ScreenText(machine_.View(), glyphs_);
-    WriteRaw(text);
-    delscreen(screen_);
-    screen_ = nullptr;
+    LeaveScreen();
+    WriteRaw(ScreenText(machine_.View(), glyphs_));
   }
+  if (terminfoLoaded_) terminfo::Unload();
+  terminfoLoaded_ = false;
   guard_.Uninstall();
   jobs_.Uninstall();
-  if (out_) fclose(out_);
-  if (in_) fclose(in_);
-  out_ = in_ = nullptr;
   if (ownsFd_ && fd_ >= 0) close(fd_);
   ownsFd_ = false;
 }
@@ -334,12 +303,12 @@ bool Terminal::SameAsDrawn(const pc::VideoView& view) const {
 }
 
 void Terminal::Bell() {
-  if (open_ && bells_.Allow(machine_.Now())) beep();
+  if (open_ && bells_.Allow(machine_.Now())) WriteRaw(bell_);
 }
 
 void Terminal::Tone(unsigned hertz) {
   if (open_ && options_.toneBeeps && hertz != 0 && toneHz_ == 0 && bells_.Allow(machine_.Now()))
-    beep();
+    WriteRaw(bell_);
   toneHz_ = hertz;
 }
 
@@ -361,11 +330,8 @@ void Terminal::SetNotice(std::string_view text) {
 }
 
 void Terminal::FollowSize() {
-  winsize size{};
-  if (ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-    resize_term(size.ws_row, size.ws_col);
-  }
-  writer_->SetSize(LINES, COLS);
+  ReadSize();
+  writer_->SetSize(lines_, columns_);
   cellsValid_ = false;
   dirty_ = true;
   pacer_.Changed(machine_.Now());
@@ -380,8 +346,7 @@ int Terminal::RunOnRealTerminal(const std::function<int()>& child) {
     WriteRaw(kMouseOff);
     WriteRaw(writer_->Release());
     guard_.SetScreenActive(false);
-    def_prog_mode();
-    endwin();
+    LeaveScreen();
     // What the program showed stays above the command's output, as on DOS's one screen.
     WriteRaw(ScreenText(machine_.View(), glyphs_));
   }
@@ -433,10 +398,8 @@ void Terminal::FollowHeld() {
 // Back to the program's screen; the next draw shows all of it.
 void Terminal::Resume() {
   held_ = false;
-  reset_prog_mode();
   guard_.SetScreenActive(true);
-  clearok(curscr, TRUE);
-  refresh();  // back to the program's screen modes
+  EnterScreen();
   FollowSize();
   mouseReporting_ = false;
 }
@@ -453,20 +416,17 @@ void Terminal::StopForShell() {
   titleShown_.clear();
   WriteRaw(writer_->Release());
   guard_.SetScreenActive(false);
-  def_prog_mode();
-  endwin();
-  WriteRaw(Capability("rmkx"));
+  LeaveScreen();
   jobs_.StopNow();
   guard_.SetScreenActive(true);
-  clearok(curscr, TRUE);
-  refresh();  // back to the program's screen modes
+  EnterScreen();
   RedrawAll();
 }
 
 // The tty modes too: a shell gives its own to the terminal while a job is stopped.
 void Terminal::RedrawAll() {
   if (!open_) return;
-  reset_prog_mode();
+  tcsetattr(fd_, TCSADRAIN, &screenModes_);
   mouseReporting_ = false;  // the draw turns it on again when the program wants it
   FollowSize();
   DrawNow();
@@ -505,24 +465,24 @@ void Terminal::DrawNow() {
 // One line short of the screen, the terminal shows all rows but one (see row_fit.h); shorter
 // or narrower, it asks to be enlarged.
 void Terminal::Draw() {
-  const bool oneShort = LINES == next_.rows - 1 && next_.rows > 1;
+  const bool oneShort = lines_ == next_.rows - 1 && next_.rows > 1;
   hiddenRow_ = oneShort ? ChooseHiddenRow(next_, hiddenRow_) : kNoHiddenRow;
   if (oneShort) LeaveOutRow(next_, hiddenRow_, fitted_);
   const Frame& frame = oneShort ? fitted_ : next_;
   std::string bytes;
-  if (LINES < frame.rows || COLS < frame.columns) {
+  if (lines_ < frame.rows || columns_ < frame.columns) {
     hiddenRow_ = kNoHiddenRow;
-    bytes =
-        writer_->Message(EnlargeRequest(options_.language, LINES, COLS, next_.rows, next_.columns)
-                             .substr(0, static_cast<size_t>(COLS)));
+    bytes = writer_->Message(
+        EnlargeRequest(options_.language, lines_, columns_, next_.rows, next_.columns)
+            .substr(0, static_cast<size_t>(columns_)));
     cellsValid_ = false;
   } else {
     if (!cellsValid_) writer_->Invalidate();
     const bool all = !cellsValid_;
     bytes = writer_->Draw(frame);
     // The notice row below the screen, when it changed; the cursor goes back after it.
-    if (LINES > frame.rows && (all || dirty_)) {
-      bytes += writer_->PlainRow(frame.rows, notice_.substr(0, static_cast<size_t>(COLS)));
+    if (lines_ > frame.rows && (all || dirty_)) {
+      bytes += writer_->PlainRow(frame.rows, notice_.substr(0, static_cast<size_t>(columns_)));
       bytes += writer_->Draw(frame);
     }
     cellsValid_ = true;
@@ -536,7 +496,7 @@ void Terminal::Draw() {
 // Without a notice row the notice goes into the title, and so does the note of a hidden row.
 // The title goes out after the frame, so the sequences do not mix.
 void Terminal::ShowTitle() {
-  std::string title = LINES <= next_.rows ? notice_ : std::string();
+  std::string title = lines_ <= next_.rows ? notice_ : std::string();
   if (hiddenRow_ != kNoHiddenRow) {
     const std::string note =
         HiddenRowTitle(options_.language, hiddenRow_, next_.rows, next_.columns);

@@ -1,13 +1,12 @@
-// The host terminal: ncursesw on /dev/tty (alternate screen, raw keys) shows the virtual
-// PC's text screen, its keys and mouse reach the machine, resizing is followed, and every way
-// out (return, ending signal, crash) gives the terminal back with the last screen's text on
-// the normal screen. Each program's main opens one and keeps it while the machine runs.
+// The host terminal: /dev/tty driven through its terminfo entry (alternate screen, raw keys)
+// shows the virtual PC's text screen, its keys and mouse reach the machine, resizing is followed,
+// and every way out (return, ending signal, crash) gives the terminal back with the last screen's
+// text on the normal screen. Each program's main opens one and keeps it while the machine runs.
 #pragma once
 
 #include <termios.h>
 
 #include <array>
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,8 +22,6 @@
 #include "host/terminal_signals.h"
 #include "pc/bios/screen.h"
 #include "pc/machine/machine.h"
-
-struct screen;
 
 namespace host {
 
@@ -86,6 +83,10 @@ class Terminal final : public pc::Screen {
   Terminal(pc::Machine& machine, const TerminalOptions& options, int fd, bool ownsFd);
   bool Start(std::string& error);
   void SetUpColors();
+  // Into the screen's tty modes and terminal modes, and out to the shell's.
+  void EnterScreen();
+  void LeaveScreen();
+  void ReadSize();
   std::string RestoreBytes() const;
   void WriteRaw(std::string_view bytes) const;
   void FollowSize();
@@ -107,10 +108,12 @@ class Terminal final : public pc::Screen {
   TerminalOptions options_;
   int fd_ = -1;
   bool ownsFd_ = false;
-  FILE* out_ = nullptr;
-  FILE* in_ = nullptr;
-  screen* screen_ = nullptr;
+  bool terminfoLoaded_ = false;
   termios shellModes_{};
+  termios screenModes_{};
+  int lines_ = 24;  // the terminal's size
+  int columns_ = 80;
+  std::string bell_;
   bool open_ = false;
   bool held_ = false;  // a command ran: the normal screen is up, the program's lines follow
   std::array<uint8_t, 2 * kMaxColumns * kMaxRows> heldCells_{};  // what was shown there
