@@ -26,7 +26,7 @@
 
 namespace {
 
-// Reads the far end of the pseudo terminal on its own thread, so curses never blocks on a
+// Reads the far end of the pseudo terminal on its own thread, so the terminal never blocks on a
 // full buffer, and counts what arrives.
 class PtyReader {
  public:

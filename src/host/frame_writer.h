@@ -2,8 +2,7 @@
 // own state kept across frames: the attributes stay set, the cursor stays where the last
 // write left it, and a scrolled block of rows moves with the terminal's scrolling region when
 // that is shorter than rewriting it. Only the cells that differ from what the terminal shows
-// are sent. The terminal screen uses it in place of curses' refresh, which resets the
-// attributes after every frame.
+// are sent. The terminal screen draws every frame with it.
 #pragma once
 
 #include <array>

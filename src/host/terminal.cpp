@@ -222,7 +222,7 @@ TerminalCaps Terminal::ReadCaps() const {
   return caps;
 }
 
-// What a signal handler writes to undo the screen's modes without curses.
+// What a signal handler writes to undo the screen's modes, prepared beforehand.
 std::string Terminal::RestoreBytes() const {
   std::string bytes(kMouseOff);
   if (const auto region = Parameterised<int, int>("csr")) bytes += region(0, lines_ - 1);
