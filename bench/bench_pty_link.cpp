@@ -111,7 +111,9 @@ int main(int argc, char** argv) {
   bench::Goals goals;
   goals.AtLeast("received bytes against the line rate",
                 100.0 * static_cast<double>(total) / best->seconds / kLineRate, 99, "%");
-  goals.AtMost("receive CPU", best->cpu * (1 << 20) / static_cast<double>(total), 3.0, "s per MiB");
+  // What receiving costs depends on the host's load; its goal is a ratio to picocom and tio
+  // receiving beside vekmon in the same run (bench_side_by_side), so here it is a figure.
+  goals.Info("receive CPU", best->cpu * (1 << 20) / static_cast<double>(total), "s per MiB");
   goals.Info("wake-ups per received byte", best->wakeUpsPerByte, "");
   return goals.Status();
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <new>
 #include <string_view>
+#include <utility>
 
 namespace board {
 
@@ -27,7 +28,27 @@ constexpr std::string_view kDemoMessage = "VEK-CPU 8088 DEMO\r\nHALLO!\r\n";
 
 }  // namespace
 
+namespace {
+
+// The pages of the last board a thread let go. A runner that makes a fresh board for each
+// run on many threads (vekrun's workers) takes them again: unmapping them would make the
+// kernel stop every other thread of the process to flush its address translations.
+struct SpareRam {
+  BoardMemory* memory = nullptr;
+  ~SpareRam() {
+    if (memory) munmap(memory, sizeof(BoardMemory));
+  }
+};
+thread_local SpareRam spareRam;
+
+}  // namespace
+
 BoardRam::BoardRam() {
+  if (spareRam.memory) {
+    memory_ = std::exchange(spareRam.memory, nullptr);
+    memory_->fill(0);  // a new board's memory is all zero
+    return;
+  }
   void* pages = mmap(nullptr, sizeof(BoardMemory), PROT_READ | PROT_WRITE,
                      MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (pages == MAP_FAILED) throw std::bad_alloc();
@@ -35,7 +56,10 @@ BoardRam::BoardRam() {
 }
 
 BoardRam::~BoardRam() {
-  munmap(memory_, sizeof(BoardMemory));
+  if (!spareRam.memory)
+    spareRam.memory = memory_;
+  else
+    munmap(memory_, sizeof(BoardMemory));
 }
 
 void PowerUpMemory(BoardMemory& memory) {

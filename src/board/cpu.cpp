@@ -3,6 +3,7 @@
 #include <x86emu.h>
 
 #include <bitset>
+#include <utility>
 
 #include "board/cpu_timing.h"
 
@@ -16,6 +17,16 @@ constexpr int kVectorTableEnd = 0x400;
 // 8088 reads its second byte from offset 0000; with the limit raised the access goes through
 // and the memory hook wraps it.
 constexpr uint32_t kWrapLimit = 0x1FFFF;
+
+// The emulator of the last board a thread let go, taken again by the next one there: a
+// runner that makes a board per run (vekrun's workers) spares the set-up of its port tables.
+struct SpareEmulator {
+  x86emu_t* emu = nullptr;
+  ~SpareEmulator() {
+    if (emu) x86emu_done(emu);
+  }
+};
+thread_local SpareEmulator spareEmulator;
 
 }  // namespace
 
@@ -47,7 +58,8 @@ struct Cpu::State {
   // program (most sessions) spends neither its set-up nor its tables.
   x86emu_t* Emulator() {
     if (emu) return emu;
-    emu = x86emu_new(X86EMU_PERM_RWX, X86EMU_PERM_RW);
+    emu = std::exchange(spareEmulator.emu, nullptr);
+    if (!emu) emu = x86emu_new(X86EMU_PERM_RWX, X86EMU_PERM_RW);
     emu->_private = this;
     x86emu_set_memio_handler(emu, [](x86emu_t* e, u32 address, u32* value, unsigned type) {
       return Of(e).Access(address, value, type);
@@ -246,7 +258,12 @@ Cpu::Cpu(BoardMemory& memory, PortUse port)
     : state_(std::make_unique<State>(memory, std::move(port))) {}
 
 Cpu::~Cpu() {
-  if (state_->emu) x86emu_done(state_->emu);
+  if (!state_->emu) return;
+  // Every program starts with x86emu_reset, so a reused emulator starts as a new one does.
+  if (!spareEmulator.emu)
+    spareEmulator.emu = state_->emu;
+  else
+    x86emu_done(state_->emu);
 }
 
 void Cpu::Start(const CpuRegisters& registers, uint16_t returnIp) {
