@@ -88,6 +88,8 @@ const BadLine kBadLines[] = {
     {"expect OK within soon", 18, "bad time"},
     {"expect (unclosed", 8, "bad pattern"},
     {"expect \"X\\2222222222222\"", 8, "bad pattern: a back-reference"},
+    {"expect \"y {11111111111999999\"", 8, "bad pattern: a repeat count"},
+    {"expect \"y{1,99999}\"", 8, "bad pattern: a repeat count"},
     {"expect within 3", 8, "missing argument: expect PATTERN"},
     {"memory 0100 2", 13, "bad bytes \"2\""},
     {"memory 0100 2AXY", 15, "bad bytes"},

@@ -290,6 +290,11 @@ class LineParser {
     static const std::regex longReference("\\\\[0-9]{3}");
     if (std::regex_search(*text, longReference))
       return Fail(words_[1].column, "bad pattern: a back-reference of more than two digits");
+    // A repeat count overflows the same way, and a large one (nested: its product) builds a
+    // matcher of that many states; the text searched is at most 4 KiB anyway.
+    static const std::regex longCount("\\{[0-9]*,?[0-9]{4}");
+    if (std::regex_search(*text, longCount))
+      return Fail(words_[1].column, "bad pattern: a repeat count of more than three digits");
     try {
       std::regex check(*text);
     } catch (const std::regex_error& error) {
