@@ -44,6 +44,7 @@ SerialDeviceLink::~SerialDeviceLink() {
   machine_.scheduler().Cancel(reopenEvent_);
   EndReadHold();
   if (fd_ >= 0) CloseSerialDevice(fd_);
+  ReleaseHungUpPty();
 }
 
 void SerialDeviceLink::Attach(int fd) {
@@ -214,7 +215,14 @@ void SerialDeviceLink::ReportInputs(const pc::ModemInputs& inputs) {
 }
 
 void SerialDeviceLink::Hangup() {
-  CloseSerialDevice(fd_);
+  // The kernel gives a pty's number to the next pty made once no descriptor of it is left:
+  // closed here, the name tried again below could open another program's terminal (a shell's,
+  // whose keys the link would take). Held, the name is gone until the peer makes a new one.
+  if (IsPseudoTerminal(fd_)) {
+    hungUpPty_ = fd_;
+  } else {
+    CloseSerialDevice(fd_);
+  }
   fd_ = -1;
   toSend_.Clear();
   EndReadHold();
@@ -237,8 +245,14 @@ void SerialDeviceLink::TryReopen() {
         machine_.scheduler().Schedule(machine_.Now() + kReopenPeriod, [this] { TryReopen(); });
     return;
   }
+  ReleaseHungUpPty();
   Attach(opened.fd);
   Notice(ConnectedAgainText(options_.language, options_.portName, options_.path));
+}
+
+void SerialDeviceLink::ReleaseHungUpPty() {
+  if (hungUpPty_ >= 0) close(hungUpPty_);
+  hungUpPty_ = -1;
 }
 
 void SerialDeviceLink::Notice(const std::string& text) {

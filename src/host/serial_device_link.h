@@ -1,7 +1,8 @@
 // The link from a COM port to a host serial device or pseudo terminal: bytes both ways at the
 // UART's line format, the modem lines through the device's ioctls, and a hangup (an adapter
 // unplugged, the far end of a pty closed) told in the notice row and healed by reopening the
-// device when it returns. Made by OpenComLink; registers itself with the machine's host loop (HostLoopOf).
+// device when it returns. Made by OpenComLink; registers itself with the machine's host loop
+// (HostLoopOf).
 #pragma once
 
 #include <cstdint>
@@ -87,12 +88,14 @@ class SerialDeviceLink final : public pc::SerialLink, public Pollable {
   void SchedulePoll();
   void Hangup();
   void TryReopen();
+  void ReleaseHungUpPty();
   void ReportInputs(const pc::ModemInputs& inputs);
   void Notice(const std::string& text);
 
   pc::Machine& machine_;
   SerialDeviceOptions options_;
   int fd_ = -1;
+  int hungUpPty_ = -1;  // kept open so its number goes to no other pty while the name is tried
   pc::SerialPort* port_ = nullptr;
   ReceiveQueue received_{machine_};
   TransmitQueue toSend_;

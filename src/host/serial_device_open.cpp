@@ -141,6 +141,16 @@ DeviceOpenResult OpenSerialDevice(const std::string& path) {
   return {fd, DeviceOpenError::None, {}};
 }
 
+bool IsPseudoTerminal(int fd) {
+  // Unix 98 pty slaves have the eight majors from 136.
+  constexpr unsigned kFirstSlaveMajor = 136;
+  constexpr unsigned kSlaveMajors = 8;
+  struct stat info {};
+  return fstat(fd, &info) == 0 && S_ISCHR(info.st_mode) &&
+         major(info.st_rdev) >= kFirstSlaveMajor &&
+         major(info.st_rdev) < kFirstSlaveMajor + kSlaveMajors;
+}
+
 void CloseSerialDevice(int fd) {
   ioctl(fd, TIOCNXCL);
   close(fd);

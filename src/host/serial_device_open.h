@@ -16,6 +16,8 @@ struct DeviceOpenResult {
 };
 
 DeviceOpenResult OpenSerialDevice(const std::string& path);
+// Whether `fd` is the slave side of a pseudo terminal (/dev/pts/N).
+bool IsPseudoTerminal(int fd);
 // Gives a device opened above back: its exclusive mode cleared first, since a pseudo terminal
 // whose other end stays open keeps the mode and would refuse every later open.
 void CloseSerialDevice(int fd);

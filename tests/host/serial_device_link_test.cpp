@@ -200,8 +200,7 @@ TEST_F(SerialDeviceLinkTest, HangupIsToldAndTheDeviceReopensWhenItReturns) {
   auto link = OpenLink(device);
   ASSERT_TRUE(link);
 
-  // The adapter is pulled out: its device node goes with it. (Left pointing at the closed
-  // pty, the name would lead to whichever pty a parallel test opens next under that number.)
+  // The adapter is pulled out: its device node goes with it.
   pty.Close();
   std::filesystem::remove(device);
   EXPECT_TRUE(Pump(tm.machine(), *link, [&] { return !link->connected(); }));
@@ -235,6 +234,26 @@ TEST_F(SerialDeviceLinkTest, HangupIsToldAndTheDeviceReopensWhenItReturns) {
   ASSERT_EQ(write(back.master, "ok", 2), 2);
   EXPECT_TRUE(Pump(tm.machine(), *link, [&] { return port.received.size() == 2; }));
   std::filesystem::remove_all(dir);
+}
+
+// The kernel gives a gone pty's number to the next pty made: while the link tries the name
+// again, the number must not lead to another program's terminal (its keys, its modes).
+TEST_F(SerialDeviceLinkTest, AHungUpPseudoTerminalsNumberGoesToNoOtherUntilTheLinkCloses) {
+  auto link = OpenLink(pty.path);
+  ASSERT_TRUE(link);
+  const std::string path = pty.path;
+  pty.Close();
+  EXPECT_TRUE(Pump(tm.machine(), *link, [&] { return !link->connected(); }));
+  {
+    Pty other;
+    EXPECT_NE(other.path, path);
+    tm.RunFor(3 * SerialDeviceLink::kReopenPeriod);
+    EXPECT_FALSE(link->connected());
+    EXPECT_EQ(notices.size(), 1u);
+  }
+  link.reset();
+  EXPECT_TRUE(Pty().path == path || access(path.c_str(), F_OK) == 0)
+      << "the number stays taken after the link closed";
 }
 
 TEST_F(SerialDeviceLinkTest, SecondOpenIsRefusedNamingTheHolder) {
