@@ -296,7 +296,7 @@ class LineParser {
     if (std::regex_search(*text, longCount))
       return Fail(words_[1].column, "bad pattern: a repeat count of more than three digits");
     try {
-      std::regex check(*text);
+      step_.pattern = std::make_shared<const std::regex>(*text);
     } catch (const std::regex_error& error) {
       return Fail(words_[1].column, "bad pattern: " + std::string(error.what()));
     }

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <regex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -40,8 +42,10 @@ struct Step {
   uint16_t address = 0;  // load's offset, go's address, save's FROM, memory's ADDR
   uint16_t last = 0;     // save's TO
   bool hasOffset = false;
-  std::string text;            // type and keys: the bytes; expect: the pattern
-  std::vector<uint8_t> bytes;  // memory
+  std::string text;  // type and keys: the bytes; expect: the pattern
+  // expect: the pattern compiled once, for every run (searching it does not change it)
+  std::shared_ptr<const std::regex> pattern;
+  std::vector<uint8_t> bytes;                               // memory
   std::vector<std::pair<std::string, uint16_t>> registers;  // end
   std::optional<double> seconds;                            // within, wait, timeout
 };

@@ -1,5 +1,7 @@
 #include "vekrun/running/run_pool.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <cstdio>
@@ -57,6 +59,8 @@ Attempt RunOne(const RunPlan& plan, const BoardEntry& entry, OpenedLine& opened,
   return Attempt::kFinished;
 }
 
+constexpr int kKeptHeapPerWorker = 4 << 20;
+
 class Pool {
  public:
   Pool(const RunPlan& plan, const ProgressFn& progress, std::vector<OpenedLine> opened)
@@ -77,6 +81,10 @@ class Pool {
         plan_.boards.size() == 1 && plan_.boards[0].setting.kind == host::ComSetting::Kind::Board;
     if (simulated) {
       const int jobs = std::max(1, plan_.jobs);
+      // Each run builds and frees a board's worth of heap. Given back to the kernel at each
+      // run's end, it is faulted in again at the next, and every such change of the address
+      // space stalls the other workers' page faults: the workers keep what they freed.
+      if (jobs > 1) mallopt(M_TRIM_THRESHOLD, kKeptHeapPerWorker * jobs);
       for (int i = 0; i < jobs; ++i)
         workers.emplace_back([this] {
           OpenedLine line;
@@ -99,7 +107,8 @@ class Pool {
   }
 
  private:
-  std::optional<size_t> Next() {
+  // The next run to make, and whether it was given up on another board before.
+  std::optional<std::pair<size_t, bool>> Next() {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return !queue_.empty() || running_ == 0; });
     if (queue_.empty()) return std::nullopt;
@@ -107,42 +116,39 @@ class Pool {
     queue_.pop_front();
     ++running_;
     Report(lock);
-    return index;
+    return std::pair{index, notes_.count(index) != 0};
   }
 
   void Work(const BoardEntry& entry, size_t boardIndex, OpenedLine& line) {
-    while (const std::optional<size_t> index = Next()) {
+    while (const auto next = Next()) {
+      const auto [index, again] = *next;
       RunResult result;
       std::string lostWhy;
-      bool again = false;
-      {
-        std::lock_guard lock(mutex_);
-        again = notes_.count(*index) != 0;
-      }
-      const Attempt attempt = RunOne(plan_, entry, line, *index, again, result, lostWhy);
+      const Attempt attempt = RunOne(plan_, entry, line, index, again, result, lostWhy);
       std::unique_lock lock(mutex_);
       --running_;
-      std::vector<std::string>& notes = notes_[*index];
       if (attempt == Attempt::kBoardLost) {
-        notes.push_back("board " + std::to_string(boardIndex + 1) + " (" + entry.label + ") " +
-                        lostWhy + "; taken out, run given to another board");
-        queue_.push_front(*index);
+        notes_[index].push_back("board " + std::to_string(boardIndex + 1) + " (" + entry.label +
+                                ") " + lostWhy + "; taken out, run given to another board");
+        queue_.push_front(index);
         Report(lock);
         changed_.notify_all();
         lock.unlock();
         line = OpenedLine();  // the board is out: its line is closed now
         return;
       }
-      result.notes = notes;
-      if (!notes.empty())
+      if (const auto noted = notes_.find(index); noted != notes_.end()) {
+        result.notes = noted->second;
         result.notes.push_back("ran on board " + std::to_string(boardIndex + 1) + " (" +
                                entry.label + ")");
-      results_[*index] = std::move(result);
-      finished_[*index] = true;
+      }
+      results_[index] = std::move(result);
+      finished_[index] = true;
       ++progressState_.done;
-      if (results_[*index].status != RunStatus::kPassed) ++progressState_.failed;
+      if (results_[index].status != RunStatus::kPassed) ++progressState_.failed;
       Report(lock);
-      changed_.notify_all();
+      // Workers wait only once the queue is empty, for a run given back or for the last end.
+      if (running_ == 0) changed_.notify_all();
     }
   }
 

@@ -1,10 +1,12 @@
 #include "vekrun/running/runner.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <sstream>
 
@@ -57,23 +59,34 @@ std::string Shown(std::string_view bytes) {
   return text;
 }
 
+// Read with the file's own descriptor, not a stream: opening and closing a stdio stream takes
+// the process's one lock on its list of streams, which the parallel runs would queue on.
 std::optional<std::string> ReadFile(const std::string& path, std::string& error) {
-  std::error_code failed;
-  if (std::filesystem::is_directory(path, failed)) {
-    error = "cannot open " + path + ": a directory";
-    return std::nullopt;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
     error = "cannot open " + path;
     return std::nullopt;
   }
-  try {
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  } catch (const std::exception&) {  // a read error the stream reports by throwing
+  struct stat info {};
+  if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    close(fd);
+    error = "cannot open " + path + ": a directory";
+    return std::nullopt;
+  }
+  std::string text;
+  char buffer[16 * 1024];
+  ssize_t got;
+  while ((got = read(fd, buffer, sizeof buffer)) != 0) {
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) break;
+    text.append(buffer, static_cast<size_t>(got));
+  }
+  close(fd);
+  if (got < 0) {
     error = "cannot read " + path;
     return std::nullopt;
   }
+  return text;
 }
 
 // The lines vekmon would send of an Intel HEX file: read in text mode, each with LF as its
@@ -311,8 +324,9 @@ StepOutcome Runner::WaitPrompt(pc::Nanos deadline) {
 }
 
 StepOutcome Runner::Expect(const Step& step) {
-  const std::regex pattern(step.text);
-  return WaitPattern(pattern, "/" + Shown(step.text) + "/", Deadline(&step));
+  const std::string shown = "/" + Shown(step.text) + "/";
+  if (step.pattern) return WaitPattern(*step.pattern, shown, Deadline(&step));
+  return WaitPattern(std::regex(step.text), shown, Deadline(&step));
 }
 
 StepOutcome Runner::Go(const Step& step) {
