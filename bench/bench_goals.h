@@ -31,6 +31,15 @@ class Goals {
                 met ? "ok" : "MISSED");
     if (!met) ++missed_;
   }
+  // A figure against a reference's from the same run: at least `ratio` times theirs.
+  void AtLeastTimes(const char* what, double value, const char* unit, const char* reference,
+                    double theirs, double ratio) {
+    const bool met = value >= ratio * theirs;
+    std::printf("  %-52s %10.4g %s, %s %.4g: %6.3gx  (goal >= %g x %s)  %s\n", what, value, unit,
+                reference, theirs, theirs > 0 ? value / theirs : NAN, ratio, reference,
+                met ? "ok" : "MISSED");
+    if (!met) ++missed_;
+  }
   // An absolute goal where no peer could be measured, the host's load printed beside it: a
   // figure on a busy machine reads differently.
   void AtMostUnderLoad(const char* what, double value, double goal, const char* unit) {

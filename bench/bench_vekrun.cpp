@@ -1,9 +1,12 @@
 // vekrun grading a class on the sum example (share/vek/examples/summe.vr; every fifth student
 // hands in the greeting instead). On simulated boards (virtual clock, in this process): 30
-// submissions with one board at a time and with as many as the machine has cores, the wall time of
-// each, the CPU per run and the speed-up against its goal of 0.7 x cores. On real-clock boards: 32
-// vekboard processes on socat cables behind one ser2net in RFC 2217 mode, graded at once by
-// the built vekrun; every result must be right, and vekrun's CPU per board-second is printed.
+// submissions with one board at a time and with as many as the machine has cores, the wall time
+// of each, the CPU per run and the speed-up. What a machine gives in parallel is its own (shared
+// cores, other work, clock rates that fall as more cores run): the speed-up's goal is a share of
+// what work with no shared state reaches in the same run, each item as long as a run and
+// touching a board's worth of memory. On real-clock boards: 32 vekboard processes on socat
+// cables behind one ser2net in RFC 2217 mode, graded at once by the built vekrun; every result
+// must be right, and vekrun's CPU per board-second is printed.
 //
 // bench_vekrun [--simulated | --ser2net]: one half only.
 #include <signal.h>
@@ -11,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -102,6 +106,47 @@ Timed GradeSimulated(const std::vector<std::string>& names, int jobs) {
   return {wall / kRounds, (CpuSeconds(RUSAGE_SELF) - cpu) / kRounds, right};
 }
 
+// One item of the reference: arithmetic over a 64 KiB buffer, `passes` times.
+uint64_t ReferenceItem(uint8_t* memory, uint64_t seed, int passes) {
+  constexpr size_t kBytes = 64 * 1024;
+  uint64_t x = seed;
+  for (int pass = 0; pass < passes; ++pass) {
+    for (size_t i = 0; i < kBytes; i += 64) {
+      x = x * 6364136223846793005ull + memory[i];
+      memory[(i + (x >> 50)) % kBytes] = static_cast<uint8_t>(x);
+    }
+  }
+  return x;
+}
+
+// The wall time of `items` reference items shared out to `jobs` threads as vekrun's pool does.
+double ReferenceWall(int jobs, int items, int passes) {
+  std::atomic<int> next{0};
+  std::atomic<uint64_t> sink{0};
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<std::thread> workers;
+  for (int j = 0; j < jobs; ++j)
+    workers.emplace_back([&] {
+      std::vector<uint8_t> memory(64 * 1024);
+      uint64_t sum = 0;
+      for (int i; (i = next++) < items;)
+        sum += ReferenceItem(memory.data(), static_cast<uint64_t>(i), passes);
+      sink += sum;
+    });
+  for (std::thread& worker : workers)
+    worker.join();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The reference's speed-up at `jobs` threads, its items as long as `runSeconds`.
+double ReferenceSpeedUp(int jobs, int items, double runSeconds) {
+  constexpr int kCalibration = 20;
+  int passes = 1;
+  while (ReferenceWall(1, kCalibration, passes) / kCalibration < runSeconds && passes < 1 << 16)
+    passes *= 2;
+  return ReferenceWall(1, items, passes) / ReferenceWall(jobs, items, passes);
+}
+
 void Simulated(bench::Goals& goals, const std::string& dir) {
   const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   const auto names = WriteClass(dir, kClass);
@@ -114,7 +159,8 @@ void Simulated(bench::Goals& goals, const std::string& dir) {
   goals.Info("CPU per run, --jobs 1", one.cpu / kClass * 1000, "ms");
   goals.Info("CPU per run, --jobs = cores", all.cpu / kClass * 1000, "ms");
   goals.AtLeast("results right (both runs)", one.right && all.right ? 1 : 0, 1, "");
-  goals.AtLeast("speed-up", one.wall / all.wall, 0.7 * cores, "x");
+  const double reference = ReferenceSpeedUp(cores, kClass * kRounds, one.cpu / kClass);
+  goals.AtLeastTimes("speed-up", one.wall / all.wall, "x", "reference", reference, 0.8);
 }
 
 // One end of a socat cable per board, vekboard on it, ser2net serving the other ends.
