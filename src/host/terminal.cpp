@@ -128,9 +128,11 @@ bool Terminal::Start(std::string& error) {
   if (bell_.empty()) bell_ = Capability("flash");
   glyphs_ = MakeGlyphUtf8();
   writer_ = std::make_unique<FrameWriter>(ReadCaps(), palette_, colors_, glyphs_);
-  // The frames are written by the frame writer, which clears the screen first.
-  WriteRaw(StartScreenBytes());
-  EnterScreen();
+  // The frames are written by the frame writer, which clears the screen first. The start's
+  // terminal modes go out in one write.
+  std::string start = StartScreenBytes();
+  tcsetattr(fd_, TCSADRAIN, &screenModes_);
+  start += EnterScreenBytes(lines_, colors_);
   guard_.Prepare(fd_, shellModes_, RestoreBytes());
   guard_.PrepareTitleRestore(std::string(kPopTitle));
   guard_.SetView(&lastView_);
@@ -142,7 +144,8 @@ bool Terminal::Start(std::string& error) {
   if (jobs_.ok()) HostLoopOf(machine_).Add(&jobs_);
   lastView_ = machine_.View();
   // One request at start to grow to the screen's size; the terminal may refuse.
-  WriteRaw(GrowRequest(type, lines_, columns_, lastView_.rows, lastView_.columns));
+  start += GrowRequest(type, lines_, columns_, lastView_.rows, lastView_.columns);
+  WriteRaw(start);
   if (!options_.startNotice.empty()) ShowHint(options_.startNotice);
   // The first frame is drawn when the program first waits, with what it has drawn by then
   // (and the notice): no blank screen goes out before the real one.
@@ -487,27 +490,29 @@ void Terminal::Draw() {
     }
     cellsValid_ = true;
   }
-  WriteRaw(bytes);
   input_.SetHiddenRow(hiddenRow_);  // clicks land on the rows as drawn
   dirty_ = false;
-  ShowTitle();
+  bytes += TitleBytes();
+  WriteRaw(bytes);
 }
 
 // Without a notice row the notice goes into the title, and so does the note of a hidden row.
-// The title goes out after the frame, so the sequences do not mix.
-void Terminal::ShowTitle() {
+// The title goes out after the frame (in its write), so the sequences do not mix.
+std::string Terminal::TitleBytes() {
   std::string title = lines_ <= next_.rows ? notice_ : std::string();
   if (hiddenRow_ != kNoHiddenRow) {
     const std::string note =
         HiddenRowTitle(options_.language, hiddenRow_, next_.rows, next_.columns);
     title = title.empty() ? note : title + " - " + note;
   }
-  if (title == titleShown_) return;
-  if (!titlePushed_) WriteRaw(kPushTitle);
+  if (title == titleShown_) return "";
+  std::string bytes;
+  if (!titlePushed_) bytes = kPushTitle;
   titlePushed_ = true;
   guard_.SetTitlePushed(true);
-  WriteRaw("\x1b]2;" + title + "\x07");
+  bytes += "\x1b]2;" + title + "\x07";
   titleShown_ = title;
+  return bytes;
 }
 
 }  // namespace host

@@ -96,7 +96,8 @@ class Terminal final : public pc::Screen {
   void RedrawAll();
   bool SameAsDrawn(const pc::VideoView& view) const;
   void FollowMouseUse(bool wanted);
-  void ShowTitle();
+  // The sequences that show the title the frame calls for, empty when it is shown already.
+  std::string TitleBytes();
   void ShowHint(const std::string& text);
   void Hold();
   void FollowHeld();

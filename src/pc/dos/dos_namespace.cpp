@@ -70,11 +70,14 @@ bool DosNamespace::Describe(const std::string& root, DosDirEntry& entry, uint16_
   const int looked = io_.Lstat(entry.hostPath, link);
   if (looked == -EACCES && error) *error = kDosAccessDenied;
   if (looked < 0) return false;
-  if (link.IsLink() && io_.Beneath(root, entry.hostPath) == -EACCES) {
+  if (!link.IsLink()) {
+    entry.info = link;  // what it is itself: nothing to follow, nothing to look at again
+    return true;
+  }
+  if (io_.Beneath(root, entry.hostPath) == -EACCES) {
     entry.outside = true;
     entry.info = link;
   } else if (io_.Stat(entry.hostPath, entry.info) < 0) {
-    if (!link.IsLink()) return false;
     entry.dangling = true;
     entry.info = link;
   }
