@@ -91,27 +91,31 @@ void TerminalInput::Tell(std::string_view text) {
 }
 
 // Keys go to the BIOS buffer while it has room; the rest wait here so none is lost and the
-// order of the characters holds. A key moved in just before a wait must end that wait at once.
+// order of the characters holds. A key moved into an empty buffer just before a wait must end
+// that wait at once, as must a Ctrl+Break (its int 1Bh has run); a key moved in behind one the
+// program has not taken yet changes nothing it can see (int 16h shows the first), so a paste
+// that keeps the buffer full costs no wake-up per key.
 void TerminalInput::Pump() {
-  bool moved = false;
+  bool wakes = false;
   pc::Keyboard& keyboard = machine_.keyboard();
   while (!urgent_.empty() || !waiting_.empty()) {
     std::deque<uint16_t>& from = urgent_.empty() ? waiting_ : urgent_;
     const uint16_t word = from.front();
     if (keyboard.Room() == 0) break;
+    wakes = wakes || !keyboard.HasKey();
     if (word == pc::keys::kCtrlBreak) {
       keyboard.PressCtrlBreak();
+      wakes = true;
     } else {
       keyboard.PushKey(word);
     }
     from.pop_front();
-    moved = true;
   }
   if (dropped_ && Waiting() == 0) {
     dropped_ = false;
     Tell("");
   }
-  if (moved && !machine_.scheduler().IsPending(wake_)) {
+  if (wakes && !machine_.scheduler().IsPending(wake_)) {
     wake_ = machine_.scheduler().Schedule(machine_.Now(), [] {});
   }
 }
