@@ -78,6 +78,36 @@ TEST(TerminalInput, KeysBeyondTheTypeAheadBufferWaitInOrder) {
   EXPECT_EQ(f.ReadKeys(), expected);
 }
 
+// A key the program can see at once (one moved into an empty buffer) ends its wait at once;
+// one moved in behind a key it has not taken yet waits for its next wake-up, so a paste that
+// keeps the buffer full costs no wake-up per key.
+TEST(TerminalInput, OnlyAKeyTheProgramCanSeeEndsItsWait) {
+  struct Case {
+    size_t typed;  // keys typed at once
+    size_t taken;  // keys the program then takes before it waits
+    bool wakes;
+  };
+  constexpr size_t kFull = pc::Keyboard::kCapacity;
+  for (const Case c : {Case{1, 0, true}, Case{kFull + 2, 1, false}, Case{kFull + 2, kFull, true},
+                       Case{kFull + 1, kFull, true}}) {
+    SCOPED_TRACE(testing::Message() << c.typed << " typed, " << c.taken << " taken");
+    InputFixture f;
+    pc::Scheduler& scheduler = f.machine->scheduler();
+    f.Type(std::string(c.typed, 'a'));
+    if (c.taken != 0) {
+      scheduler.RunDue(f.machine->Now());  // the wait the typing ended has ended
+      for (size_t i = 0; i < c.taken; ++i) {
+        pc::Regs r;
+        r.ax = 0;
+        f.machine->Int86(0x16, r);
+      }
+      f.input->BeforeWait();
+    }
+    const std::optional<pc::Nanos> deadline = scheduler.NextDeadline();
+    EXPECT_EQ(deadline.has_value() && *deadline <= f.machine->Now(), c.wakes);
+  }
+}
+
 // The terminal's end (its emulator gone): the watch that ends the program is told once, the
 // keys typed before it are kept, and the descriptor is polled no more.
 TEST(TerminalInput, TheTerminalsEndIsToldOnceAndItsKeysAreKept) {
