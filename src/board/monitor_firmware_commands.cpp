@@ -2,7 +2,6 @@
 // questions of M, SAVE and LOAD.
 #include <algorithm>
 #include <cctype>
-#include <sstream>
 
 #include "board/intel_hex.h"
 #include "board/monitor_firmware.h"
@@ -39,10 +38,15 @@ std::string Upper(std::string text) {
 }
 
 std::vector<std::string> Words(const std::string& line) {
-  std::istringstream in(Upper(line));
+  const std::string upper = Upper(line);
   std::vector<std::string> words;
-  for (std::string word; in >> word;)
-    words.push_back(word);
+  const auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
+  for (auto at = upper.begin(); at != upper.end();) {
+    at = std::find_if_not(at, upper.end(), blank);
+    const auto end = std::find_if(at, upper.end(), blank);
+    if (at != end) words.emplace_back(at, end);
+    at = end;
+  }
   return words;
 }
 

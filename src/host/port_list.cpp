@@ -3,8 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <set>
 
 #include "host/serial_device_open.h"
@@ -32,9 +32,12 @@ std::vector<std::string> SortedEntries(const fs::path& folder) {
 
 // A built-in port is there when the kernel found a UART behind it: its type is not 0.
 bool UartPresent(const PortRoots& roots, const std::string& name) {
-  std::ifstream type(roots.sys + "/class/tty/" + name + "/type");
+  std::FILE* type = std::fopen((roots.sys + "/class/tty/" + name + "/type").c_str(), "r");
+  if (!type) return false;
   int value = 0;
-  return type >> value && value != 0;
+  const bool read = std::fscanf(type, "%d", &value) == 1;
+  std::fclose(type);
+  return read && value != 0;
 }
 
 bool Wanted(const PortRoots& roots, const std::string& name) {

@@ -12,8 +12,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "host/serial_device_termios.h"
 
@@ -21,10 +19,13 @@ namespace host {
 namespace {
 
 std::string ProcessName(const std::string& pid) {
-  std::ifstream comm("/proc/" + pid + "/comm");
-  std::string name;
-  std::getline(comm, name);
-  return name;
+  std::FILE* comm = std::fopen(("/proc/" + pid + "/comm").c_str(), "r");
+  if (!comm) return {};
+  char name[64] = "";
+  const bool read = std::fgets(name, sizeof name, comm) != nullptr;
+  std::fclose(comm);
+  if (!read) return {};
+  return std::string(name, strcspn(name, "\n"));
 }
 
 DeviceOpenResult Failure(DeviceOpenError error, std::string message) {
@@ -93,17 +94,19 @@ std::string DescribeLockHolder(const std::string& path) {
   std::snprintf(wanted, sizeof wanted, "%02x:%02x:%llu", major(device.st_dev), minor(device.st_dev),
                 static_cast<unsigned long long>(device.st_ino));
   // Lines read "1: FLOCK  ADVISORY  WRITE 1234 00:18:3 0 EOF".
-  std::ifstream locks("/proc/locks");
-  std::string line;
-  while (std::getline(locks, line)) {
-    std::istringstream fields(line);
-    std::string id, kind, mode, access, pid, inode;
-    fields >> id >> kind >> mode >> access >> pid >> inode;
-    if (id == "->" || inode != wanted) continue;
+  std::FILE* locks = std::fopen("/proc/locks", "r");
+  if (!locks) return {};
+  std::string holder;
+  char line[256];
+  while (holder.empty() && std::fgets(line, sizeof line, locks)) {
+    char id[16], pid[16], inode[64];
+    if (std::sscanf(line, "%15s %*s %*s %*s %15s %63s", id, pid, inode) != 3) continue;
+    if (std::strcmp(id, "->") == 0 || std::strcmp(inode, wanted) != 0) continue;
     const std::string name = ProcessName(pid);
-    return "process " + pid + (name.empty() ? "" : " (" + name + ")");
+    holder = std::string("process ") + pid + (name.empty() ? "" : " (" + name + ")");
   }
-  return {};
+  std::fclose(locks);
+  return holder;
 }
 
 std::string DescribeDeviceHolder(const std::string& path) {
