@@ -62,9 +62,10 @@ endforeach()
 # The programs and their data only; `make run` builds this.
 add_custom_target(vek_programs DEPENDS ${vek_programs} vek_lang vek_examples)
 
-# `make deb`: a Debian package whose dependencies are the shared libraries the programs link
-# (the C runtime, libtinfo and the emulator library; the C++ runtime is linked in, see
-# VekProgramLinking.cmake), found by dpkg-shlibdeps.
+# `make deb`: a Debian package whose dependencies are the shared libraries the programs link,
+# found by dpkg-shlibdeps (the C runtime; the C++ runtime and libtinfo are linked in, see
+# VekProgramLinking.cmake and src/CMakeLists.txt), and the emulator library, which the board
+# opens by its soname when it first runs a program (libx86emu.so.3: package libx86emu3).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vek)
 set(CPACK_PACKAGE_VENDOR "VEK-CPU 8088 training set-up")
@@ -78,5 +79,7 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+string(REGEX REPLACE "^(lib.*)\\.so\\.([0-9]+)$" "\\1\\2" vek_x86emu_package "${VEK_X86EMU_SONAME}")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "${vek_x86emu_package}")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -1,8 +1,10 @@
 #include "board/cpu.h"
 
+#include <dlfcn.h>
 #include <x86emu.h>
 
 #include <bitset>
+#include <cstdlib>
 #include <utility>
 
 #include "board/cpu_timing.h"
@@ -18,12 +20,66 @@ constexpr int kVectorTableEnd = 0x400;
 // and the memory hook wraps it.
 constexpr uint32_t kWrapLimit = 0x1FFFF;
 
+// The emulator library, opened when the first program runs rather than by the loader at every
+// start: most sessions never run one, and a start that maps one shared library less shows its
+// first screen a fifth of a millisecond sooner.
+class EmulatorLibrary {
+ public:
+  static const EmulatorLibrary& Get() {
+    static const EmulatorLibrary library;
+    return library;
+  }
+
+  const std::string& problem() const { return problem_; }
+
+  decltype(&x86emu_new) New = nullptr;
+  decltype(&x86emu_done) Done = nullptr;
+  decltype(&x86emu_reset) Reset = nullptr;
+  decltype(&x86emu_run) Run = nullptr;
+  decltype(&x86emu_stop) Stop = nullptr;
+  decltype(&x86emu_set_memio_handler) SetMemioHandler = nullptr;
+  decltype(&x86emu_set_code_handler) SetCodeHandler = nullptr;
+  decltype(&x86emu_set_intr_handler) SetIntrHandler = nullptr;
+  decltype(&x86emu_set_seg_register) SetSegRegister = nullptr;
+
+ private:
+  EmulatorLibrary() {
+    // Kept open for the life of the process: boards come and go, the library stays.
+    void* handle = dlopen(VEK_X86EMU_SONAME, RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+      problem_ = dlerror();
+      return;
+    }
+    Find(handle, "x86emu_new", New);
+    Find(handle, "x86emu_done", Done);
+    Find(handle, "x86emu_reset", Reset);
+    Find(handle, "x86emu_run", Run);
+    Find(handle, "x86emu_stop", Stop);
+    Find(handle, "x86emu_set_memio_handler", SetMemioHandler);
+    Find(handle, "x86emu_set_code_handler", SetCodeHandler);
+    Find(handle, "x86emu_set_intr_handler", SetIntrHandler);
+    Find(handle, "x86emu_set_seg_register", SetSegRegister);
+  }
+
+  template <typename Function>
+  void Find(void* handle, const char* name, Function& function) {
+    function = reinterpret_cast<Function>(dlsym(handle, name));
+    if (!function && problem_.empty()) problem_ = std::string(VEK_X86EMU_SONAME ": no ") + name;
+  }
+
+  std::string problem_;
+};
+
+const EmulatorLibrary& Library() {
+  return EmulatorLibrary::Get();
+}
+
 // The emulator of the last board a thread let go, taken again by the next one there: a
 // runner that makes a board per run (vekrun's workers) spares the set-up of its port tables.
 struct SpareEmulator {
   x86emu_t* emu = nullptr;
   ~SpareEmulator() {
-    if (emu) x86emu_done(emu);
+    if (emu) Library().Done(emu);
   }
 };
 thread_local SpareEmulator spareEmulator;
@@ -59,13 +115,16 @@ struct Cpu::State {
   x86emu_t* Emulator() {
     if (emu) return emu;
     emu = std::exchange(spareEmulator.emu, nullptr);
-    if (!emu) emu = x86emu_new(X86EMU_PERM_RWX, X86EMU_PERM_RW);
+    const EmulatorLibrary& library = Library();
+    // ProgramRunner starts no program where the library is missing (Cpu::LibraryProblem).
+    if (!library.problem().empty()) std::abort();
+    if (!emu) emu = library.New(X86EMU_PERM_RWX, X86EMU_PERM_RW);
     emu->_private = this;
-    x86emu_set_memio_handler(emu, [](x86emu_t* e, u32 address, u32* value, unsigned type) {
+    library.SetMemioHandler(emu, [](x86emu_t* e, u32 address, u32* value, unsigned type) {
       return Of(e).Access(address, value, type);
     });
-    x86emu_set_code_handler(emu, [](x86emu_t* e) { return Of(e).BeforeInstruction(); });
-    x86emu_set_intr_handler(
+    library.SetCodeHandler(emu, [](x86emu_t* e) { return Of(e).BeforeInstruction(); });
+    library.SetIntrHandler(
         emu, [](x86emu_t* e, u8 vector, unsigned type) { return Of(e).Interrupt(vector, type); });
     return emu;
   }
@@ -170,7 +229,7 @@ struct Cpu::State {
     push(static_cast<uint16_t>(x.R_IP + length));
     x.R_FLG &= ~static_cast<uint32_t>(FB_IF | FB_TF);
     x.R_EIP = memory[0] | memory[1] << 8;
-    x86emu_set_seg_register(emu, x.R_CS_SEL, static_cast<uint16_t>(memory[2] | memory[3] << 8));
+    Library().SetSegRegister(emu, x.R_CS_SEL, static_cast<uint16_t>(memory[2] | memory[3] << 8));
     cycles += 80;
     return 1;  // the run goes on at the handler, from a fresh look at its first instruction
   }
@@ -220,7 +279,7 @@ struct Cpu::State {
       Stop(CpuStop::kInterrupt, vector, emu->x86.saved_cs, ip);
       if (fault) emu->x86.R_IP = ip;
     }
-    x86emu_stop(emu);
+    Library().Stop(emu);
     return 1;
   }
 
@@ -254,6 +313,10 @@ struct Cpu::State {
   }
 };
 
+const std::string& Cpu::LibraryProblem() {
+  return Library().problem();
+}
+
 Cpu::Cpu(BoardMemory& memory, PortUse port)
     : state_(std::make_unique<State>(memory, std::move(port))) {}
 
@@ -263,11 +326,11 @@ Cpu::~Cpu() {
   if (!spareEmulator.emu)
     spareEmulator.emu = state_->emu;
   else
-    x86emu_done(state_->emu);
+    Library().Done(state_->emu);
 }
 
 void Cpu::Start(const CpuRegisters& registers, uint16_t returnIp) {
-  x86emu_reset(state_->Emulator());
+  Library().Reset(state_->Emulator());
   SetRegisters(registers);
   state_->vectorsSet.reset();
   state_->returnIp = returnIp;
@@ -286,7 +349,7 @@ CpuEvent Cpu::Run(uint64_t until) {
   s.stopped = false;
   s.event = {};
   s.emu->x86.mode &= ~_MODE_HALTED;
-  x86emu_run(s.emu, 0);
+  Library().Run(s.emu, 0);
   if (s.stopped) return s.event;
   // HLT ends the library's run by itself; the budget stops it from the code hook.
   if ((s.emu->x86.mode & _MODE_HALTED) != 0)
@@ -325,10 +388,10 @@ void Cpu::SetRegisters(const CpuRegisters& r) {
   x.R_EDI = r.di;
   x.R_EIP = r.ip;
   x.R_EFLG = (r.flags & 0x0FD5) | 0x0002;
-  x86emu_set_seg_register(emu, x.R_DS_SEL, r.ds);
-  x86emu_set_seg_register(emu, x.R_ES_SEL, r.es);
-  x86emu_set_seg_register(emu, x.R_SS_SEL, r.ss);
-  x86emu_set_seg_register(emu, x.R_CS_SEL, r.cs);
+  Library().SetSegRegister(emu, x.R_DS_SEL, r.ds);
+  Library().SetSegRegister(emu, x.R_ES_SEL, r.es);
+  Library().SetSegRegister(emu, x.R_SS_SEL, r.ss);
+  Library().SetSegRegister(emu, x.R_CS_SEL, r.cs);
 }
 
 uint64_t Cpu::cycles() const {

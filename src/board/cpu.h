@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "board/board_memory.h"
 
@@ -55,6 +56,10 @@ class Cpu {
   ~Cpu();
   Cpu(const Cpu&) = delete;
   Cpu& operator=(const Cpu&) = delete;
+
+  // Empty where the emulator library could be opened (at the first call), else why not; no
+  // program may be started then.
+  static const std::string& LibraryProblem();
 
   // A new program: these registers, no vector set by it yet, and `returnIp` in the start's CS
   // as the start frame's return address, reached when SP is back above the frame.

@@ -53,6 +53,10 @@ void ProgramRunner::Start(uint16_t address, Ended ended) {
 }
 
 void ProgramRunner::Start(const CpuRegisters& registers, Ended ended) {
+  if (const std::string& problem = Cpu::LibraryProblem(); !problem.empty()) {
+    Log("program not started: the 8088 emulator library is missing (" + problem + ")");
+    return ended(Text("*** KEIN 8088-EMULATOR"));
+  }
   ended_ = std::move(ended);
   running_ = true;
   wait_ = Wait::kNone;
