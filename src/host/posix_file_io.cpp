@@ -2,7 +2,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -56,6 +58,14 @@ int StatResult(int result, const struct stat& st, pc::HostFileInfo& info) {
   info = InfoOf(st);
   return result;
 }
+
+// The Linux file systems that stamp a change with the kernel's clock at its full resolution,
+// which moves at least every scheduler tick (10 ms at the slowest, HZ=100). Two ticks cover
+// the stamp lagging the clock a listing is timed by; another gives some margin.
+constexpr int64_t kKernelClockStamp = 30'000'000;
+constexpr long kFineStampFileSystems[] = {EXT4_SUPER_MAGIC, TMPFS_MAGIC,
+                                          XFS_SUPER_MAGIC,  BTRFS_SUPER_MAGIC,
+                                          F2FS_SUPER_MAGIC, OVERLAYFS_SUPER_MAGIC};
 
 }  // namespace
 
@@ -170,6 +180,14 @@ int PosixFileIo::ListDir(const std::string& path, std::vector<std::string>& name
   }
   ::closedir(dir);
   return 0;
+}
+
+int64_t PosixFileIo::StampResolution(const std::string& dir) {
+  struct statfs info {};
+  if (::statfs(dir.c_str(), &info) != 0) return kCoarsestStamp;
+  for (const long type : kFineStampFileSystems)
+    if (info.f_type == type) return kKernelClockStamp;
+  return kCoarsestStamp;
 }
 
 int PosixFileIo::RealPath(const std::string& path, std::string& resolved) {

@@ -29,6 +29,7 @@ class PosixFileIo : public pc::HostFileIo {
   int Beneath(const std::string& root, const std::string& path) override;
   int ListDir(const std::string& path, std::vector<std::string>& names) override;
   int RealPath(const std::string& path, std::string& resolved) override;
+  int64_t StampResolution(const std::string& dir) override;
 };
 
 }  // namespace host

@@ -78,6 +78,12 @@ class HostFileIo {
   virtual int ListDir(const std::string& path, std::vector<std::string>& names) = 0;
   // The canonical path (symbolic links followed).
   virtual int RealPath(const std::string& path, std::string& resolved) = 0;
+  // How close two changes of a directory may come and still get the same time stamps, in
+  // nanoseconds: a listing made sooner after the last change may miss the next. The default
+  // is the coarsest stamp there is (FAT's two seconds).
+  virtual int64_t StampResolution(const std::string& /*dir*/) { return kCoarsestStamp; }
+
+  static constexpr int64_t kCoarsestStamp = 2'000'000'000;
 };
 
 }  // namespace pc

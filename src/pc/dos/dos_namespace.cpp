@@ -17,17 +17,20 @@ namespace {
 constexpr size_t kDirectoriesKept = 32;
 constexpr size_t kListingsKept = 3 * kDirectoriesKept;
 // File systems stamp a change with a coarse clock (a scheduler tick, two seconds on FAT): a
-// directory whose names changed more recently than this may change again without its stamps
-// moving. Older, any change to its names moves its modification time.
-constexpr int64_t kSettleSeconds = 2;
+// directory whose names changed more recently than its file system's stamps can tell apart
+// may change again without its stamps moving. Older, any change to its names moves its
+// modification time.
+constexpr int64_t kNanosPerSecond = 1'000'000'000;
 
 bool SameState(const HostFileInfo& a, const HostFileInfo& b) {
   return a.device == b.device && a.inode == b.inode && a.size == b.size &&
          a.modified == b.modified && a.changed == b.changed;
 }
 
-bool SettledBy(const HostFileInfo& state, const HostTime& listedAt) {
-  return listedAt.seconds - state.modified.seconds > kSettleSeconds;
+bool SettledBy(const HostFileInfo& state, const HostTime& listedAt, int64_t resolution) {
+  const int64_t since = (listedAt.seconds - state.modified.seconds) * kNanosPerSecond +
+                        (listedAt.nanoseconds - state.modified.nanoseconds);
+  return since > resolution;
 }
 
 // The time of day as the file system stamps it.
@@ -105,7 +108,7 @@ const DirListing& DosNamespace::ListingOf(const DirSource& source) {
     return listing;
   listing = DirListing{};
   listing.state = now;
-  listing.settled = looked && SettledBy(now, listedAt);
+  listing.settled = looked && SettledBy(now, listedAt, io_.StampResolution(source.dir));
   listing.generation = ++generations_;
   std::vector<std::string> names;
   listing.listed = io_.ListDir(source.dir, names);
