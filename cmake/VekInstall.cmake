@@ -63,9 +63,9 @@ endforeach()
 add_custom_target(vek_programs DEPENDS ${vek_programs} vek_lang vek_examples)
 
 # `make deb`: a Debian package whose dependencies are the shared libraries the programs link,
-# found by dpkg-shlibdeps (the C runtime; the C++ runtime and libtinfo are linked in, see
-# VekProgramLinking.cmake and src/CMakeLists.txt), and the emulator library, which the board
-# opens by its soname when it first runs a program (libx86emu.so.3: package libx86emu3).
+# found by dpkg-shlibdeps (the C runtime and libtinfo; the C++ runtime is linked in, see
+# VekProgramLinking.cmake), and the emulator library, which the board opens by its soname when
+# it first runs a program (libx86emu.so.3: package libx86emu3).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vek)
 set(CPACK_PACKAGE_VENDOR "VEK-CPU 8088 training set-up")
