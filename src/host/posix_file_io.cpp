@@ -7,9 +7,11 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <iterator>
 
 #include "host/path_beneath.h"
 
@@ -59,13 +61,19 @@ int StatResult(int result, const struct stat& st, pc::HostFileInfo& info) {
   return result;
 }
 
-// The Linux file systems that stamp a change with the kernel's clock at its full resolution,
-// which moves at least every scheduler tick (10 ms at the slowest, HZ=100). Two ticks cover
-// the stamp lagging the clock a listing is timed by; another gives some margin.
+// The local Linux file systems: each stamps a change with the kernel's clock at its full
+// resolution, which moves at least every scheduler tick (10 ms at the slowest, HZ=100); two
+// ticks cover the stamp lagging the clock a listing is timed by, another gives some margin.
 constexpr int64_t kKernelClockStamp = 30'000'000;
-constexpr long kFineStampFileSystems[] = {EXT4_SUPER_MAGIC, TMPFS_MAGIC,
-                                          XFS_SUPER_MAGIC,  BTRFS_SUPER_MAGIC,
-                                          F2FS_SUPER_MAGIC, OVERLAYFS_SUPER_MAGIC};
+constexpr long kLocalFileSystems[] = {EXT4_SUPER_MAGIC,  TMPFS_MAGIC,      XFS_SUPER_MAGIC,
+                                      BTRFS_SUPER_MAGIC, F2FS_SUPER_MAGIC, OVERLAYFS_SUPER_MAGIC};
+
+bool LocalFileSystem(const std::string& dir) {
+  struct statfs info {};
+  if (::statfs(dir.c_str(), &info) != 0) return false;
+  return std::find(std::begin(kLocalFileSystems), std::end(kLocalFileSystems), info.f_type) !=
+         std::end(kLocalFileSystems);
+}
 
 }  // namespace
 
@@ -183,11 +191,13 @@ int PosixFileIo::ListDir(const std::string& path, std::vector<std::string>& name
 }
 
 int64_t PosixFileIo::StampResolution(const std::string& dir) {
-  struct statfs info {};
-  if (::statfs(dir.c_str(), &info) != 0) return kCoarsestStamp;
-  for (const long type : kFineStampFileSystems)
-    if (info.f_type == type) return kKernelClockStamp;
-  return kCoarsestStamp;
+  return LocalFileSystem(dir) ? kKernelClockStamp : kCoarsestStamp;
+}
+
+// The kernel tells of the changes made on this machine only: trusted where no other machine
+// can make one (a local file system, not a network one).
+uint64_t PosixFileIo::DirChanges(const std::string& dir) {
+  return watch_.Changes(dir, LocalFileSystem);
 }
 
 int PosixFileIo::RealPath(const std::string& path, std::string& resolved) {

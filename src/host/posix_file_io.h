@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/dir_watch.h"
 #include "pc/dos/dos_host_io.h"
 
 namespace host {
@@ -30,6 +31,10 @@ class PosixFileIo : public pc::HostFileIo {
   int ListDir(const std::string& path, std::vector<std::string>& names) override;
   int RealPath(const std::string& path, std::string& resolved) override;
   int64_t StampResolution(const std::string& dir) override;
+  uint64_t DirChanges(const std::string& dir) override;
+
+ private:
+  DirWatch watch_;
 };
 
 }  // namespace host

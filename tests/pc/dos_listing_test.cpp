@@ -13,19 +13,24 @@
 namespace pc {
 namespace {
 
-// The real file system, its listings counted, its stamps as fine or coarse as a test says.
+// The real file system, its listings counted, its stamps as fine or coarse as a test says,
+// its changes reported by the kernel or not.
 class CountingFileIo : public host::PosixFileIo {
  public:
-  explicit CountingFileIo(int64_t resolution) : resolution_(resolution) {}
+  CountingFileIo(int64_t resolution, bool watched) : resolution_(resolution), watched_(watched) {}
   int ListDir(const std::string& path, std::vector<std::string>& names) override {
     ++listings[path];
     return PosixFileIo::ListDir(path, names);
   }
   int64_t StampResolution(const std::string&) override { return resolution_; }
+  uint64_t DirChanges(const std::string& dir) override {
+    return watched_ ? PosixFileIo::DirChanges(dir) : 0;
+  }
   std::map<std::string, int> listings;
 
  private:
   int64_t resolution_;
+  bool watched_;
 };
 
 constexpr int64_t kTickStamps = 30'000'000;
@@ -55,17 +60,21 @@ TEST(DosListingTest, ADirectoryIsListedOnceItsStampsWouldShowTheNextChange) {
   struct Case {
     const char* what;
     int64_t resolution;
+    bool watched;
     double changedAgo;
     int listings;  // after three opens
   };
+  constexpr int64_t kSecondStamps = 1'000'000'000;
   const Case cases[] = {
-      {"fine stamps, changed a second ago: kept", kTickStamps, 1.0, 1},
-      {"stamps of a second, changed just now: listed each time", 1'000'000'000, 0.0, 3},
-      {"FAT's stamps, changed a second ago: listed each time", HostFileIo::kCoarsestStamp, 1.0, 3},
-      {"FAT's stamps, changed five seconds ago: kept", HostFileIo::kCoarsestStamp, 5.0, 1},
+      {"fine stamps, changed a second ago: kept", kTickStamps, false, 1.0, 1},
+      {"stamps of a second, changed just now: listed each time", kSecondStamps, false, 0.0, 3},
+      {"FAT's stamps, changed a second ago: listed each time", HostFileIo::kCoarsestStamp, false,
+       1.0, 3},
+      {"FAT's stamps, changed five seconds ago: kept", HostFileIo::kCoarsestStamp, false, 5.0, 1},
+      {"watched by the kernel, changed just now: kept", kSecondStamps, true, 0.0, 1},
   };
   for (const Case& c : cases) {
-    CountingFileIo io(c.resolution);
+    CountingFileIo io(c.resolution, c.watched);
     DosListing dos(&io);
     dos.root.Write("A.TXT", "a");
     dos.ChangedAgo(c.changedAgo);
@@ -77,28 +86,34 @@ TEST(DosListingTest, ADirectoryIsListedOnceItsStampsWouldShowTheNextChange) {
 
 // A listing made in the same clock tick as a change may see the directory's stamps unmoved by
 // the next one: the name added right after must still be found.
-TEST(DosListingTest, ANameAddedRightAfterAListingIsFound) {
-  CountingFileIo io(kTickStamps);
-  DosListing dos(&io);
-  dos.root.Write("A.TXT", "a");
-  for (int i = 0; i < 20; ++i) {
-    const std::string name = "N" + std::to_string(i) + ".TXT";
-    EXPECT_FALSE(dos.Opens(name));
-    dos.root.Write(name, "n");
-    EXPECT_TRUE(dos.Opens(name)) << name;
+TEST(DosListingTest, ANameAddedOrRemovedRightAfterAListingIsSeen) {
+  for (const bool watched : {false, true}) {
+    CountingFileIo io(kTickStamps, watched);
+    DosListing dos(&io);
+    dos.root.Write("A.TXT", "a");
+    for (int i = 0; i < 20; ++i) {
+      const std::string name = "N" + std::to_string(i) + ".TXT";
+      EXPECT_FALSE(dos.Opens(name));
+      dos.root.Write(name, "n");
+      EXPECT_TRUE(dos.Opens(name)) << name << (watched ? ", watched" : "");
+      std::filesystem::remove(dos.root.At(name));
+      EXPECT_FALSE(dos.Opens(name)) << name << (watched ? ", watched" : "");
+    }
   }
 }
 
-// A kept listing still sees a later change: the stamps then move.
+// A kept listing still sees a later change: the stamps move, and so does the kernel's count.
 TEST(DosListingTest, ASettledDirectoryIsListedAgainAfterItChanges) {
-  CountingFileIo io(kTickStamps);
-  DosListing dos(&io);
-  dos.root.Write("A.TXT", "a");
-  dos.ChangedAgo(1.0);
-  EXPECT_FALSE(dos.Opens("B.TXT"));
-  dos.root.Write("B.TXT", "b");
-  EXPECT_TRUE(dos.Opens("B.TXT"));
-  EXPECT_EQ(dos.Listings(), 2);
+  for (const bool watched : {false, true}) {
+    CountingFileIo io(kTickStamps, watched);
+    DosListing dos(&io);
+    dos.root.Write("A.TXT", "a");
+    dos.ChangedAgo(1.0);
+    EXPECT_FALSE(dos.Opens("B.TXT"));
+    dos.root.Write("B.TXT", "b");
+    EXPECT_TRUE(dos.Opens("B.TXT"));
+    EXPECT_EQ(dos.Listings(), 2);
+  }
 }
 
 TEST(DosListingTest, TheHostsFileSystemsTellTheirStampsResolution) {

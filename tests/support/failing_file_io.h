@@ -52,6 +52,9 @@ class FailingFileIo : public host::PosixFileIo {
     if (Named(Parent(path), unsearchable)) return -EACCES;
     return PosixFileIo::Open(root, path, flags, permissions);
   }
+  // The permissions above change without the file system's telling: a listing is kept only
+  // as long as the time stamps say, as on a host whose changes the kernel does not report.
+  uint64_t DirChanges(const std::string&) override { return 0; }
   int Access(const std::string& path, int mode) override {
     if ((mode & kMaySearch) && Named(path, unsearchable)) return -EACCES;
     if ((mode & kMayRead) && Named(path, unreadable)) return -EACCES;

@@ -35,6 +35,9 @@ struct DirListing {
   // False while the directory changed too recently for its time stamps to show a further
   // change: it is then listed again at its next use.
   bool settled = false;
+  // The host's count of the directory's changes when it was listed (HostFileIo::DirChanges),
+  // 0 where it keeps none: while it stands still, the listing holds, settled or not.
+  uint64_t changes = 0;
   // Which listing this is: a table made from listings that are all still the ones it was made
   // from is still current.
   uint64_t generation = 0;

@@ -83,6 +83,11 @@ class HostFileIo {
   // is the coarsest stamp there is (FAT's two seconds).
   virtual int64_t StampResolution(const std::string& /*dir*/) { return kCoarsestStamp; }
 
+  // A number that moves whenever a name in `dir` is added, removed or renamed or the
+  // directory's own status changes, from the first call for it on, as soon as the change is
+  // made; 0 where the host cannot tell (the time stamps then decide).
+  virtual uint64_t DirChanges(const std::string& /*dir*/) { return 0; }
+
   static constexpr int64_t kCoarsestStamp = 2'000'000'000;
 };
 

@@ -102,12 +102,16 @@ bool DosNamespace::Describe(const DirNames& table, size_t index, DosDirEntry& en
 const DirListing& DosNamespace::ListingOf(const DirSource& source) {
   DirListing& listing = listings_[source.dir + std::string(1, '\0') + source.root];
   const HostTime listedAt = WallClockNow();
+  // Asked before the listing is made: a change while it is made moves the number again.
+  const uint64_t changes = io_.DirChanges(source.dir);
   HostFileInfo now;
   const bool looked = io_.Stat(source.dir, now) == 0;
-  if (listing.generation != 0 && listing.settled && looked && SameState(now, listing.state))
+  const bool unchanged = listing.settled || (changes != 0 && changes == listing.changes);
+  if (listing.generation != 0 && unchanged && looked && SameState(now, listing.state))
     return listing;
   listing = DirListing{};
   listing.state = now;
+  listing.changes = changes;
   listing.settled = looked && SettledBy(now, listedAt, io_.StampResolution(source.dir));
   listing.generation = ++generations_;
   std::vector<std::string> names;
