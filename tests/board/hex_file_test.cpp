@@ -1,31 +1,20 @@
 #include "board/hex_file.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
 #include <string>
+
+#include "support/temp_dir.h"
 
 namespace {
 
 class HexFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/vek-hex-file-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
   std::string Write(const std::string& name, const std::string& bytes) {
-    const std::string path = dir_ + "/" + name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
+    dir_.Write(name, bytes);
+    return dir_.At(name);
   }
 
-  std::string dir_;
+  vek::testing::TempDir dir_;
   board::BoardRam ram_;
 };
 
@@ -56,10 +45,9 @@ TEST_F(HexFileTest, AFaultyRecordIsNamedByItsLineCountingBlankOnes) {
 }
 
 TEST_F(HexFileTest, AMissingFileIsNamedWithTheSystemsReason) {
-  EXPECT_EQ(board::LoadMemoryFile(dir_ + "/none.hex", *ram_, 0x100),
-            dir_ + "/none.hex: No such file or directory");
-  EXPECT_EQ(board::LoadMemoryFile(dir_ + "/none.BIN", *ram_, 0x100),
-            dir_ + "/none.BIN: No such file or directory");
+  for (const char* name : {"none.hex", "none.BIN"})
+    EXPECT_EQ(board::LoadMemoryFile(dir_.At(name), *ram_, 0x100),
+              dir_.At(name) + ": No such file or directory");
 }
 
 TEST_F(HexFileTest, ABinaryIsStoredByteForByteAndRefusedWhereItDoesNotFit) {
@@ -75,13 +63,13 @@ TEST_F(HexFileTest, ABinaryIsStoredByteForByteAndRefusedWhereItDoesNotFit) {
 TEST_F(HexFileTest, ASavedDumpLoadsBackToTheSameMemory) {
   for (size_t i = 0; i < (*ram_).size(); ++i)
     (*ram_)[i] = static_cast<uint8_t>(i * 7 + (i >> 8));
-  const std::string path = dir_ + "/dump.hex";
+  const std::string path = dir_.At("dump.hex");
   ASSERT_EQ(board::SaveHexFile(path, *ram_), "");
   board::BoardRam loaded;
   ASSERT_EQ(board::LoadHexFile(path, *loaded), "");
   EXPECT_EQ(*loaded, *ram_);
-  EXPECT_EQ(board::SaveHexFile(dir_ + "/no/such/dir.hex", *ram_),
-            dir_ + "/no/such/dir.hex: No such file or directory");
+  EXPECT_EQ(board::SaveHexFile(dir_.At("no/such/dir.hex"), *ram_),
+            dir_.At("no/such/dir.hex") + ": No such file or directory");
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
 #include "host/dir_watch.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+
+#include "support/temp_dir.h"
 
 namespace host {
 namespace {
@@ -23,15 +24,12 @@ bool Never(const std::string&) {
 class DirWatchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/vek-dir-watch-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    base_ = pattern;
-    dir_ = base_ + "/watched";
-    fs::create_directory(dir_);
-    std::ofstream(dir_ + "/A.TXT") << "a";
+    base_ = temp_.path();
+    dir_ = temp_.At("watched");
+    temp_.Write("watched/A.TXT", "a");
   }
-  void TearDown() override { fs::remove_all(base_); }
 
+  vek::testing::TempDir temp_;
   std::string base_, dir_;
   DirWatch watch_;
 };

@@ -14,40 +14,12 @@
 #include "pc/dos/dos_drives.h"
 #include "pc/dos/dos_error_codes.h"
 #include "pc/dos/dos_files.h"
+#include "support/temp_dir.h"
 #include "support/test_machine.h"
 
 namespace pc {
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vekdos.XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::string& path() const { return path_; }
-  std::string At(const std::string& relative) const { return path_ + "/" + relative; }
-  void Write(const std::string& relative, const std::string& bytes) const {
-    std::filesystem::create_directories(std::filesystem::path(At(relative)).parent_path());
-    std::ofstream(At(relative), std::ios::binary) << bytes;
-  }
-  void MakeDir(const std::string& relative) const {
-    std::filesystem::create_directories(At(relative));
-  }
-  std::string Read(const std::string& relative) const {
-    std::ifstream in(At(relative), std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-  bool Exists(const std::string& relative) const { return std::filesystem::exists(At(relative)); }
-
- private:
-  std::string path_;
-};
+using vek::testing::TempDir;
 
 // The result of one DOS call: the carry flag and AX.
 struct DosResult {
